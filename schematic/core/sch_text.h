@@ -1,0 +1,31 @@
+#pragma once
+// The schematic text format: snapshots in files, undo slots and autosave files, and the
+// clipboard form. Readers return what the window must show instead of showing it.
+#include "schematic/core/lines.h"
+#include "schematic/core/records.h"
+
+#include <string>
+#include <vector>
+
+// One snapshot of the whole model; writes nothing when the model is empty.
+void WriteSnapshot(const TSchModel& model, TLines& out);
+// Selected items only; component shapes begin with "<CSHAPE>".
+void WriteClipboard(const TSchModel& model, TLines& out);
+
+struct TLoadReport {
+    bool Ok = false;          // false: too short or no header (nothing read)
+    std::string PanelText;    // for status panel 2; empty when nothing is to be shown
+    std::string Message;      // message box text ("\r" breaks lines); empty when none
+    int ShapeErrors = 0;
+    int CompErrors = 0;
+    int TextErrors = 0;
+};
+
+// Erases the model, checks the slot and reads the snapshot whose header is at startLine.
+TLoadReport DoLoad(const TLines& slot, int startLine, TSchModel& model);
+// Reads from line 1; the model is only erased once both checks pass; no counting.
+TLoadReport DoUndo(const TLines& slot, TSchModel& model);
+
+// Line indexes of the snapshot headers, found by walking the grammar, so a text whose
+// content is "SCHEMATIC" is never taken for a header.
+std::vector<std::size_t> SnapshotStarts(const TLines& text);
