@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 TEST(Records, StyleCommandsChangeOneFieldAndClearHighBits)
 {
     const int32_t s = 0x12345;   // bit 16 set, fill 5, width 4, arrow 3, line style 2
@@ -54,4 +57,59 @@ TEST(Records, EraseMemEmptiesTheModel)
     EXPECT_FALSE(m.Empty());
     m.EraseMem();
     EXPECT_TRUE(m.Empty());
+}
+
+TEST(Records, PooledListsKeepOrderAddressesAndSplices)
+{
+    // Enough nodes to fill many chunks, freed and refilled, with addresses taken between.
+    TShapeList a, b;
+    std::vector<const TShapeRec*> addr;
+    for (int32_t i = 0; i < 200000; ++i) {
+        (i % 2 ? a : b).push_back({1, i, 0, 0, 0, 0, 0});
+    }
+    for (const TShapeRec& s : a)
+        addr.push_back(&s);
+    b.clear();                        // frees blocks in the middle of the chunks
+    for (int32_t i = 0; i < 1000; ++i)
+        b.push_front({2, i, 0, 0, 0, 0, 0});
+    a.splice(a.begin(), b, b.begin(), std::next(b.begin(), 10));
+    ASSERT_EQ(a.size(), 100010u);
+    ASSERT_EQ(b.size(), 990u);
+    auto it = a.begin();
+    for (int32_t i = 999; i > 989; --i, ++it)
+        ASSERT_EQ(it->X1, i);
+    for (std::size_t k = 0; k < addr.size(); ++k, ++it) {
+        ASSERT_EQ(&*it, addr[k]);
+        ASSERT_EQ(it->X1, static_cast<int32_t>(2 * k + 1));
+    }
+    // A copy and its original share nothing.
+    TShapeList c = a;
+    c.front().X1 = -1;
+    EXPECT_EQ(a.front().X1, 999);
+    a.clear();
+    b.clear();
+    EXPECT_EQ(c.size(), 100010u);
+    EXPECT_EQ(c.back().X1, 199999);
+}
+
+TEST(Records, EmptiedPoolIsFilledAgainFromItsChunks)
+{
+    TNodePool pool(48, 8);
+    std::vector<void*> first;
+    for (int i = 0; i < 100000; ++i)
+        first.push_back(pool.Take());
+    const std::size_t held = pool.HeldBytes();
+    EXPECT_GE(held, 100000u * 48);
+    EXPECT_LT(held, 100000u * 48 + (std::size_t{4} << 20));
+    for (void* p : first)
+        pool.Give(p);
+    EXPECT_EQ(pool.Live(), 0u);
+    // The same blocks, in the same order, and nothing more held.
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(pool.Take(), first[i]) << i;
+    EXPECT_EQ(pool.HeldBytes(), held);
+    for (void* p : first) {
+        std::memset(p, 0xAB, 48);     // every block is whole and writable
+        pool.Give(p);
+    }
 }
