@@ -272,113 +272,78 @@ TIndexedImage ReducePalette(const QImage& image, int maxColors)
     return out;
 }
 
-bool CensusPalette(TRowSource& src, int maxColors, std::vector<uint32_t>& palette)
-{
-    palette.clear();
-    TColorSet set;
-    bool fits = true;
-    const int w = src.Width();
-    const bool done = src.Rows(false, [&](int, const uint32_t* row) {
-        for (int x = 0; x < w;) {
-            const uint32_t raw = row[x];
-            if (set.Find(raw & 0xFFFFFFu, palette, maxColors) < 0) {
-                fits = false;
-                return false;
-            }
-            x = RunEnd(row, x + 1, w, raw);
-        }
-        return true;
-    });
-    return fits && done;
-}
-
 // ---------------------------------------------------------------- runs
 
 namespace image_write_detail {
 
-bool TRunRows::Take(TRowSource& src, size_t budget, const TProgress& progress)
+bool TRunRows::Take(TRowSource& src, size_t budget)
 {
-    Drop();
+    DropRuns();
+    colours_.clear();
+    many_ = false;
     width_ = src.Width();
     height_ = src.Height();
-    if (width_ <= 0 || height_ <= 0 || width_ > kMaxWidth)
-        return false;
+    if (width_ <= 0 || height_ <= 0)
+        return true;
     const size_t w = static_cast<size_t>(width_);
     // A row never has more runs than pixels, so a block is started whenever the current one
     // has less room than a whole row: every row's runs lie in one block.
-    const size_t blockRuns = std::max(sys::kHugePage / sizeof(TRun), w);
-    if (static_cast<uint64_t>(height_) * sizeof(TRowAt) > budget)
-        return false;
-    try {
+    const size_t blockRuns = std::max<size_t>(size_t{512} << 10, w);
+    kept_ = width_ <= kMaxWidth && static_cast<uint64_t>(height_) * sizeof(TRowAt) <= budget;
+    if (kept_)
         rows_.reserve(static_cast<size_t>(height_));
-        size_t held = static_cast<size_t>(height_) * sizeof(TRowAt);
-        TColorSet set;
-        const int iw = width_;
-        TRun* at = nullptr;
-        size_t room = 0;
-        bool stop = false;
-        const bool done = src.Rows(false, [&](int, const uint32_t* row) {
-            if (room < w) {
-                held += blockRuns * sizeof(TRun);
-                if (held > budget) {
-                    stop = true;
+    size_t held = static_cast<size_t>(height_) * sizeof(TRowAt);
+    TColorSet set;
+    const int iw = width_;
+    std::vector<TRun>* block = nullptr;
+    const bool done = src.Rows(false, [&](int, const uint32_t* row) {
+        if (kept_ && (!block || block->capacity() - block->size() < w)) {
+            held += blockRuns * sizeof(TRun);
+            if (held > budget) {
+                DropRuns();   // too many to keep: only the colours from here on
+            } else {
+                block = &blocks_.emplace_back();
+                block->reserve(blockRuns);
+            }
+        }
+        const size_t first = kept_ ? block->size() : 0;
+        uint32_t last = ~row[0];
+        uint32_t index = 0;
+        for (int x = 0; x < iw;) {
+            const uint32_t raw = row[x];
+            const int end = RunEnd(row, x + 1, iw, raw);
+            if (raw != last) {
+                const int i = set.Find(raw & 0xFFFFFFu, colours_, 256);
+                if (i < 0) {
+                    many_ = true;
                     return false;
                 }
-                blocks_.emplace_back(blockRuns * sizeof(TRun));
-                at = reinterpret_cast<TRun*>(blocks_.back().Data());
-                room = blockRuns;
+                last = raw;
+                index = static_cast<uint32_t>(i);
             }
-            TRun* const first = at;
-            uint32_t last = ~row[0];
-            uint32_t index = 0;
-            for (int x = 0; x < iw;) {
-                const uint32_t raw = row[x];
-                const int end = RunEnd(row, x + 1, iw, raw);
-                if (raw != last) {
-                    const int i = set.Find(raw & 0xFFFFFFu, colours_, 256);
-                    if (i < 0) {
-                        many_ = stop = true;
-                        return false;
-                    }
-                    last = raw;
-                    index = static_cast<uint32_t>(i);
-                }
-                *at++ = static_cast<uint32_t>(end) << 8 | index;
-                x = end;
-            }
-            const size_t n = static_cast<size_t>(at - first);
-            room -= n;
-            rows_.push_back({first, static_cast<uint32_t>(n)});
-            if (progress)
-                progress(static_cast<int>(rows_.size()), static_cast<int>(colours_.size()));
-            return true;
-        });
-        if (done && !stop)
-            return true;
-    } catch (const std::bad_alloc&) {
+            if (kept_)
+                block->push_back(static_cast<uint32_t>(end) << 8 | index);
+            x = end;
+        }
+        if (kept_)
+            rows_.push_back({block->data() + first, static_cast<uint32_t>(block->size() - first)});
+        return true;
+    });
+    if (many_ || !done) {
+        DropRuns();
+        return many_;
     }
-    if (progress)
-        progress(-1, 0);   // nobody reads the rows any more
-    const bool many = many_;
-    Drop();
-    many_ = many;
-    return false;
+    return true;
 }
 
-void TRunRows::Drop()
+void TRunRows::DropRuns()
 {
-    blocks_.clear();
+    kept_ = false;
+    std::vector<std::vector<TRun>>().swap(blocks_);
     std::vector<TRowAt>().swap(rows_);
-    colours_.clear();
-    many_ = false;
 }
 
 // ---------------------------------------------------------------- palette map
-
-TPaletteMap::TPaletteMap(TRowSource& src, int maxColors)
-{
-    Init(CensusPalette(src, maxColors, Palette), maxColors);
-}
 
 TPaletteMap::TPaletteMap(const TRunRows& runs, int maxColors)
 {
@@ -496,22 +461,15 @@ void TPaletteMap::PackRuns(const TRunRows::TRun* runs, int n, int depth, uint8_t
 
 // ---------------------------------------------------------------- indexed rows
 
-bool TIndexedRows::Open(TRowSource& src, int maxColors, bool needPalette, const TRunRows::TProgress& progress)
+bool TIndexedRows::Open(TRowSource& src, int maxColors, bool needPalette)
 {
     src_ = &src;
-    taken_ = runs_.Take(src, kRunBudget, progress);
-    if (!taken_ && !src.Error().empty())
+    if (!runs_.Take(src, kRunBudget))
         return false;
-    if (taken_ || runs_.ManyColours()) {
-        exact_ = taken_ && static_cast<int>(runs_.Colours().size()) <= maxColors;
-        if (needPalette || exact_)
-            map_ = std::make_unique<TPaletteMap>(runs_, maxColors);
-        return true;
-    }
-    // More runs than are kept: the colours from one walk, the rows from another.
-    map_ = std::make_unique<TPaletteMap>(src, maxColors);
-    exact_ = map_->Exact();
-    return exact_ || src.Error().empty();
+    exact_ = !runs_.ManyColours() && static_cast<int>(runs_.Colours().size()) <= maxColors;
+    if (needPalette || exact_)
+        map_ = std::make_unique<TPaletteMap>(runs_, maxColors);
+    return true;
 }
 
 bool TIndexedRows::Rows(bool bottomUp, int depth, const std::function<bool(int, uint8_t*)>& fn)
@@ -519,7 +477,7 @@ bool TIndexedRows::Rows(bool bottomUp, int depth, const std::function<bool(int, 
     const int w = src_->Width();
     const size_t packedBytes = static_cast<size_t>((int64_t{w} * depth + 7) / 8);
     std::vector<uint8_t> packed(packedBytes);
-    if (taken_) {
+    if (runs_.Kept()) {
         const int h = runs_.Height();
         for (int i = 0; i < h; ++i) {
             const int y = bottomUp ? h - 1 - i : i;

@@ -75,10 +75,6 @@ private:
     bool failed_ = false;
 };
 
-// The exact colours of a picture, in order of first appearance from the top row, when it
-// has at most maxColors of them; false when it has more (or the source failed).
-bool CensusPalette(TRowSource& src, int maxColors, std::vector<uint32_t>& palette);
-
 // The picture as an 8-bit indexed image: its exact colours when it has at most 256, else
 // the fixed palette of ReducePalette. Null when the source fails or memory runs out.
 QImage IndexedImageOf(TRowSource& src);
@@ -99,7 +95,7 @@ bool EncodePng(const QImage& image, std::string& out, std::string& error);
 
 // The same encoders over a row source, into a sink. Indexed outputs must know the colours
 // before the first row: they keep the rows as runs of one colour from a single walk of the
-// source, and walk it again only for a picture of too many runs or colours.
+// source, and walk it a second time only for a picture of too many runs or colours.
 bool WriteBmp(TRowSource& src, int bits, TByteSink& sink, std::string& error);
 bool WriteJpeg(TRowSource& src, int quality, TByteSink& sink, std::string& error);
 bool WriteGif(TRowSource& src, TByteSink& sink, std::string& error);

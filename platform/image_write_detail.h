@@ -1,7 +1,6 @@
 #pragma once
 // What the image writers share inside the platform layer.
 #include "platform/image_write.h"
-#include "platform/sys/memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,21 +63,20 @@ public:
     using TRun = uint32_t;
     static constexpr int kMaxWidth = (1 << 24) - 1;
 
-    // Called after each row taken with the rows taken so far and the colours found in them,
-    // and with rows -1 before the runs are let go when Take gives up.
-    using TProgress = std::function<void(int rows, int colours)>;
-    // Walks src once. False, keeping nothing, when the picture is wider than kMaxWidth,
-    // has more than 256 colours (ManyColours() then), its runs would pass budget bytes, or
-    // the source failed (src.Error() then says why).
-    bool Take(TRowSource& src, size_t budget, const TProgress& progress = {});
+    // Walks src once. The runs are kept when the picture is at most kMaxWidth wide, has
+    // at most 256 colours and its runs fit in budget bytes; past the budget the walk goes
+    // on for the colours alone (Kept() false). It stops at the 257th colour
+    // (ManyColours() then). False only when the source failed (src.Error() says why).
+    bool Take(TRowSource& src, size_t budget);
+    bool Kept() const { return kept_; }
     bool ManyColours() const { return many_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     const std::vector<uint32_t>& Colours() const { return colours_; }
-    // Valid for rows already taken, from any thread once their taking was reported.
+    // Valid when Kept().
     const TRun* RowRuns(int y, int& n) const
     {
-        const TRowAt& r = rows_.data()[y];
+        const TRowAt& r = rows_[static_cast<size_t>(y)];
         n = static_cast<int>(r.Count);
         return r.First;
     }
@@ -88,17 +86,18 @@ private:
         const TRun* First;
         uint32_t Count;
     };
-    void Drop();
+    void DropRuns();
     int width_ = 0;
     int height_ = 0;
-    // Huge-page blocks: fresh memory taken page by page costs a fault per 4 KB.
-    std::vector<sys::TLargeBlock> blocks_;
+    // Blocks filled up to their reserved size, never grown, so a row's runs stay put.
+    std::vector<std::vector<TRun>> blocks_;
     std::vector<TRowAt> rows_;
     std::vector<uint32_t> colours_;
+    bool kept_ = false;
     bool many_ = false;
 };
 
-// Runs kept for one picture at most; past them, the picture is composed a second time.
+// Runs kept for one picture at most; past them, its rows are composed a second time.
 inline constexpr size_t kRunBudget = size_t{32} << 20;
 
 struct TCubePalette;
@@ -134,16 +133,13 @@ private:
 };
 
 // The rows of a picture as palette indexes, for the indexed writers: the runs of one walk
-// when they fit, else the colours from one walk and the rows from another.
+// when they fit, else the colours from that walk and the rows from a second.
 class TIndexedRows {
 public:
-    // Looks at src's colours. With needPalette false, no palette is made for a picture of
-    // more than maxColors colours (Exact() false, no Map()). False when the source failed.
-    // progress hears of every row while runs are taken.
-    bool Open(TRowSource& src, int maxColors, bool needPalette, const TRunRows::TProgress& progress = {});
-    // The runs being taken, or taken when RunsTaken().
-    const TRunRows& Runs() const { return runs_; }
-    bool RunsTaken() const { return taken_; }
+    // Looks at src's colours (one walk). With needPalette false, no palette is made for a
+    // picture of more than maxColors colours (Exact() false, no Map()). False when the
+    // source failed.
+    bool Open(TRowSource& src, int maxColors, bool needPalette);
     bool Exact() const { return exact_; }
     const TPaletteMap& Map() const { return *map_; }
     // Calls fn(y, row) for every row, the top row first or bottom-up, the row packed at
@@ -153,7 +149,6 @@ public:
 private:
     TRowSource* src_ = nullptr;
     TRunRows runs_;
-    bool taken_ = false;
     bool exact_ = false;
     std::unique_ptr<TPaletteMap> map_;
 };

@@ -292,8 +292,8 @@ private:
 enum class TKind { Png, Gif, Bmp1, Bmp4, Bmp8 };
 
 // The file of one kind, the picture walked as often as said: once when its runs are kept;
-// twice when its colours are too many (the walk that found so, then the rows); three times
-// when its runs are too many to keep (that walk, the colours, the rows).
+// twice when its colours are too many (the walk that found so, then the rows) or its runs
+// too many to keep (the walk that took the colours, then the rows).
 std::string Written(const QImage& img, TKind kind, int walks = 1)
 {
     auto write = [&](TRowSource& src, std::string& out) {
@@ -378,13 +378,14 @@ TEST(ImageFormats, APictureOfSinglePixelRunsIsWrittenWhole)
         for (int x = 0; x < img.width(); ++x)
             row[x] = (x + y / 3) % 2 ? 0xFF123456u : 0xFFFEDCBAu;
     }
-    const std::string png = Written(img, TKind::Png, 3);
+    const std::string png = Written(img, TKind::Png, 2);
     EXPECT_EQ(static_cast<uint8_t>(png[24]), 1);
     ExpectSamePixels(img, Decode(png, "PNG"));
-    ExpectSamePixels(img, Decode(Written(img, TKind::Gif, 3), "GIF"));
-    ExpectSamePixels(img, Decode(Written(img, TKind::Bmp1, 3), "BMP"));
+    ExpectSamePixels(img, Decode(Written(img, TKind::Gif, 2), "GIF"));
+    ExpectSamePixels(img, Decode(Written(img, TKind::Bmp1, 2), "BMP"));
     TComposedRows walked(img);
     const QImage indexed = IndexedImageOf(walked);
+    EXPECT_EQ(walked.Walks, 2);
     EXPECT_EQ(indexed.colorCount(), 2);
     ExpectSamePixels(img, indexed.convertToFormat(QImage::Format_RGB32));
 }
