@@ -290,8 +290,12 @@ bool TRunRows::Take(TRowSource& src, size_t budget)
     // has less room than a whole row: every row's runs lie in one block.
     const size_t blockRuns = std::max<size_t>(size_t{512} << 10, w);
     kept_ = width_ <= kMaxWidth && static_cast<uint64_t>(height_) * sizeof(TRowAt) <= budget;
-    if (kept_)
-        rows_.reserve(static_cast<size_t>(height_));
+    try {
+        if (kept_)
+            rows_.reserve(static_cast<size_t>(height_));
+    } catch (const std::bad_alloc&) {
+        DropRuns();
+    }
     size_t held = static_cast<size_t>(height_) * sizeof(TRowAt);
     TColorSet set;
     const int iw = width_;
@@ -299,11 +303,13 @@ bool TRunRows::Take(TRowSource& src, size_t budget)
     const bool done = src.Rows(false, [&](int, const uint32_t* row) {
         if (kept_ && (!block || block->capacity() - block->size() < w)) {
             held += blockRuns * sizeof(TRun);
-            if (held > budget) {
-                DropRuns();   // too many to keep: only the colours from here on
-            } else {
+            try {
+                if (held > budget)
+                    throw std::bad_alloc();
                 block = &blocks_.emplace_back();
                 block->reserve(blockRuns);
+            } catch (const std::bad_alloc&) {
+                DropRuns();   // too many to keep: only the colours from here on
             }
         }
         const size_t first = kept_ ? block->size() : 0;
@@ -464,7 +470,7 @@ void TPaletteMap::PackRuns(const TRunRows::TRun* runs, int n, int depth, uint8_t
 bool TIndexedRows::Open(TRowSource& src, int maxColors, bool needPalette)
 {
     src_ = &src;
-    if (!runs_.Take(src, kRunBudget))
+    if (!runs_.Take(src, RunBudget(src.Width(), src.Height())))
         return false;
     exact_ = !runs_.ManyColours() && static_cast<int>(runs_.Colours().size()) <= maxColors;
     if (needPalette || exact_)

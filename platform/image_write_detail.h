@@ -2,6 +2,7 @@
 // What the image writers share inside the platform layer.
 #include "platform/image_write.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,8 +98,14 @@ private:
     bool many_ = false;
 };
 
-// Runs kept for one picture at most; past them, its rows are composed a second time.
-inline constexpr size_t kRunBudget = size_t{32} << 20;
+// Bytes of runs kept for a picture of w x h: two a pixel, half what the composed picture
+// would take, so that a dense drawing is still composed once; past them, its rows are
+// composed a second time.
+inline size_t RunBudget(int w, int h)
+{
+    const uint64_t perPixel = 2 * static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
+    return static_cast<size_t>(std::clamp<uint64_t>(perPixel, uint64_t{32} << 20, uint64_t{512} << 20));
+}
 
 struct TCubePalette;
 

@@ -390,6 +390,22 @@ TEST(ImageFormats, APictureOfSinglePixelRunsIsWrittenWhole)
     ExpectSamePixels(img, indexed.convertToFormat(QImage::Format_RGB32));
 }
 
+// Runs of three pixels on a large picture: more runs than a small picture may keep, fewer
+// than half its pixels' bytes, so it is still composed only once.
+TEST(ImageFormats, ADenseLargePictureIsWalkedOnce)
+{
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = (x / 3 + y) % 3 == 0 ? 0xFF000000u : (x / 3 + y) % 3 == 1 ? 0xFFFFFFFFu : 0xFF0000FFu;
+    }
+    const std::string png = Written(img, TKind::Png);
+    EXPECT_EQ(static_cast<uint8_t>(png[24]), 2);
+    ExpectSamePixels(img, Decode(png, "PNG"));
+    ExpectSamePixels(img, Decode(Written(img, TKind::Gif), "GIF"));
+}
+
 TEST(ImageFormats, JpegIsBaselineFullSizeAndHonoursQuality)
 {
     const QImage grad = Gradient(64, 48);
