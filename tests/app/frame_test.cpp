@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -273,6 +275,47 @@ TEST_F(FrameTest, TabsFollowTheirWindows)
     EXPECT_EQ(Frame->ActiveChild(), a);
     Frame->RemoveChildTab(nullptr);  // no such tab: nothing
     EXPECT_EQ(Frame->TabChild->count(), 2);
+}
+
+TEST_F(FrameTest, NamesShowAsTheyAreInTheTabsAndTheWindowMenu)
+{
+    MakeFrame();
+    const QString dir = QDir::tempPath() + "/R&D &&/";
+    const QStringList names = {"amp&and.sch", "R&&D.sch", "&lead.sch", "end&.sch", "plain.sch"};
+    for (const QString& name : names)
+        Frame->OpenFile(dir + name);
+    ASSERT_EQ(Made.size(), static_cast<size_t>(names.size()));
+    for (int k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k].toStdString());
+        // The tab as the open left it, and as the window names it again when it is activated.
+        const QString tab = Frame->TabChild->tabText(Frame->FindChildTab(Made[k]));
+        EXPECT_EQ(testutil::ShownCaption(tab).toStdString(), (" " + names[k] + " ").toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(tab).isEmpty());
+        Frame->NameChildTab(Made[k], " " + names[k] + " ", true);
+        EXPECT_EQ(testutil::ShownCaption(Frame->TabChild->tabText(Frame->FindChildTab(Made[k]))).toStdString(),
+                  (" " + names[k] + " ").toStdString());
+    }
+    // A tab made from a caption.
+    auto* titled = new TFakeChild(TChildWin::TKind::Comp, nullptr);
+    Frame->RemoveChildTab(titled);
+    titled->setWindowTitle("Component: /lib/A&B.cmp");
+    Frame->AddChildTab(titled);
+    EXPECT_EQ(testutil::ShownCaption(Frame->TabChild->tabText(Frame->FindChildTab(titled))).toStdString(),
+              "Component: /lib/A&B.cmp");
+    delete titled;
+
+    // The Window menu: each item shows "n caption", with n its only mnemonic.
+    emit Frame->mnWindow->aboutToShow();
+    QList<QAction*> items;
+    for (QAction* a : Frame->mnWindow->actions())
+        if (a->isCheckable())
+            items << a;
+    ASSERT_EQ(items.size(), names.size());
+    for (int k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(testutil::ShownCaption(items[k]->text()).toStdString(),
+                  (QString::number(k + 1) + " Schematic: " + dir + names[k]).toStdString());
+        EXPECT_EQ(QKeySequence::mnemonic(items[k]->text()), QKeySequence(Qt::ALT | (Qt::Key_1 + k)));
+    }
 }
 
 TEST_F(FrameTest, NextAndPreviousWindowWalkTheStackingOrder)

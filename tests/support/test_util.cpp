@@ -69,4 +69,15 @@ void RemoveTree(const std::string& root)
     ::unlink(root.c_str());
 }
 
+QString ShownCaption(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 } // namespace testutil

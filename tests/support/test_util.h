@@ -3,6 +3,8 @@
 #include "schematic/core/lines.h"
 #include "schematic/core/records.h"
 
+#include <QString>
+
 #include <initializer_list>
 #include <string>
 
@@ -26,6 +28,10 @@ std::string CrLf(std::initializer_list<const char*> lines);
 
 // A line list of the given lines.
 TLines Split(std::initializer_list<const char*> lines);
+
+// What a caption that takes "&" as the mark of a mnemonic (a menu item, a tab, a button)
+// shows: "&&" as "&", "&x" as an underlined "x", a last "&" not at all.
+QString ShownCaption(const QString& caption);
 
 // A shape record with the given fields.
 inline TShapeRec Shape(int32_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style = 0,
