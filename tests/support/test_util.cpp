@@ -1,5 +1,8 @@
 #include "tests/support/test_util.h"
 
+#include <QLabel>
+#include <QTextDocument>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +70,12 @@ void RemoveTree(const std::string& root)
         return;
     }
     ::unlink(root.c_str());
+}
+
+bool ShowsAsWritten(const QLabel& label)
+{
+    return label.textFormat() == Qt::PlainText ||
+           (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
 }
 
 QString ShownCaption(const QString& caption)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QLabel;
+
 #include <initializer_list>
 #include <string>
 
@@ -32,6 +34,10 @@ TLines Split(std::initializer_list<const char*> lines);
 // What a caption that takes "&" as the mark of a mnemonic (a menu item, a tab, a button)
 // shows: "&&" as "&", "&x" as an underlined "x", a last "&" not at all.
 QString ShownCaption(const QString& caption);
+
+// The label shows its text as written: as plain text, or as text that the label does not
+// take for markup ("<b>" in a folder name would otherwise set the rest in bold).
+bool ShowsAsWritten(const QLabel& label);
 
 // A shape record with the given fields.
 inline TShapeRec Shape(int32_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style = 0,
