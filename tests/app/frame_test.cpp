@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -315,6 +316,41 @@ TEST_F(FrameTest, NamesShowAsTheyAreInTheTabsAndTheWindowMenu)
         EXPECT_EQ(testutil::ShownCaption(items[k]->text()).toStdString(),
                   (QString::number(k + 1) + " Schematic: " + dir + names[k]).toStdString());
         EXPECT_EQ(QKeySequence::mnemonic(items[k]->text()), QKeySequence(Qt::ALT | (Qt::Key_1 + k)));
+    }
+}
+
+TEST_F(FrameTest, TabTextsShowTheirWholeGlyphs)
+{
+    MakeFrame();
+    TFakeChild* a = AddChild(TChildWin::TKind::Sch);
+    TFakeChild* b = AddChild(TChildWin::TKind::Sch);
+    QTabBar* bar = Frame->TabChild;
+    const QString text = " render_all.sch gjpqy ";
+    Frame->NameChildTab(a, text, false);
+    Frame->NameChildTab(b, text, true);
+    Pump();
+    // The text drawn whole in the tab bar's font.
+    QImage blank(600, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage whole = blank;
+    {
+        QPainter p(&whole);
+        p.setFont(bar->font());
+        p.setPen(Qt::black);
+        p.drawText(10, 50, text);
+    }
+    const QRect wholeInk = testutil::DifferenceBox(whole, blank);
+    ASSERT_GT(wholeInk.height(), 5);
+    // Each tab's text as shown: the bar less the bar with that tab's text made invisible.
+    for (int index : {bar->currentIndex(), 1 - bar->currentIndex()}) {
+        SCOPED_TRACE(index == bar->currentIndex() ? "active tab" : "other tab");
+        const QImage shown = bar->grab().toImage();
+        const QColor was = bar->tabTextColor(index);
+        bar->setTabTextColor(index, Qt::transparent);
+        const QRect ink = testutil::DifferenceBox(shown, bar->grab().toImage());
+        bar->setTabTextColor(index, was);
+        EXPECT_EQ(ink.height(), wholeInk.height()) << "rows " << ink.top() << " to " << ink.bottom() << " of "
+                                                   << bar->height();
     }
 }
 

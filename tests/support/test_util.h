@@ -5,7 +5,9 @@
 
 #include <QString>
 
+class QImage;
 class QLabel;
+class QRect;
 
 #include <initializer_list>
 #include <string>
@@ -38,6 +40,10 @@ QString ShownCaption(const QString& caption);
 // The label shows its text as written: as plain text, or as text that the label does not
 // take for markup ("<b>" in a folder name would otherwise set the rest in bold).
 bool ShowsAsWritten(const QLabel& label);
+
+// The box of the pixels where two pictures of the same size differ (what was drawn on the
+// one and not on the other); empty when they are equal.
+QRect DifferenceBox(const QImage& drawn, const QImage& without);
 
 // A shape record with the given fields.
 inline TShapeRec Shape(int32_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style = 0,
