@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -358,6 +360,27 @@ private:
     bool byMouse_ = false;
 };
 
+// The style draws a menu title highlighted only while its menu is open; a title that
+// holds the keyboard (after Alt+F and Escape) is drawn the same way, so the user sees
+// where the keys go.
+class TMenuBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem held(*item);
+                held.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &held, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 void TMainWin::BuildMenus()
@@ -458,6 +481,9 @@ void TMainWin::BuildMenus()
     toggle(mnShowHintStart, &TMainWin::mnShowHintStartClick);
     toggle(mnShowHelp, &TMainWin::mnShowHelpClick);
     new TMenuEscape(*this, *bar);
+    auto* style = new TMenuBarStyle(QApplication::style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
 }
 
 // ---- Menu enabling

@@ -351,15 +351,19 @@ TEST_F(ChildKeysTest, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackAtOnce)
         sch->TakeKeys();
     }
 
-    // A menu opened from the keyboard goes back to its title, as keyboard navigation does;
-    // a second Escape gives the keys back.
+    // A menu opened from the keyboard goes back to its title, as keyboard navigation does,
+    // and the title shows it; a second Escape gives the keys back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
     ASSERT_EQ(QApplication::activePopupWidget(), frame->mnFile);
     QTest::keyClick(frame->mnFile, Qt::Key_Escape);
     EXPECT_FALSE(PopupShown());
     EXPECT_EQ(QApplication::focusWidget(), bar);
+    // The title that holds the keyboard shows it.
+    const QRect title = bar->actionGeometry(frame->mnFile->menuAction());
+    const QImage holding = bar->grab(title).toImage();
     QTest::keyClick(bar, Qt::Key_Escape);
     ExpectKeysWith(sch);
+    EXPECT_NE(bar->grab(title).toImage(), holding);
 }
 
 } // namespace
