@@ -1,6 +1,7 @@
 #include "app/AssociateDlg_.h"
 
 #include "platform/association.h"
+#include "platform/caption.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,7 +42,7 @@ TAssociateDlg::TAssociateDlg(QWidget* parent, const QString& programPath)
 
 void TAssociateDlg::FormCreate()
 {
-    SetSpBut->setText(QStringLiteral("Set File Association to ") + QFileInfo(ProgramPath).fileName());
+    SetSpBut->setText(QStringLiteral("Set File Association to ") + AsCaption(QFileInfo(ProgramPath).fileName()));
     AssEdit->setText(QStringLiteral("(No association set for *.SCH file)"));
     const assoc::TSchAssociation a = assoc::ReadSchAssociation();
     if (!a.Type.empty())

@@ -5,12 +5,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 
 #include "app/Main_.h"
@@ -117,7 +120,7 @@ THelpWin::THelpWin(TMainWin* frame)
     setToolTip(QStringLiteral("Drag this window to the best location."));
     resize(kWidth, kHeight);
 
-    HelpLabel = new QLabel(this);
+    HelpLabel = new THintLabel(this);
     HelpLabel->setGeometry(8, 8, 285, 95);
     HelpLabel->setWordWrap(true);
     HelpLabel->setTextFormat(Qt::PlainText);
@@ -196,6 +199,7 @@ void THelpWin::AltHint()
         Image->show();
         Image->raise();
     }
+    HelpLabel->KeepClearOf(Image->isVisibleTo(this) ? Image->geometry().translated(-HelpLabel->pos()) : QRect());
     HelpLabel->setText(PageText(Page));
 }
 
@@ -268,4 +272,47 @@ bool THelpWin::StartMove()
 {
     QWindow* w = windowHandle();
     return w && w->startSystemMove();
+}
+
+// ---- The hint's text
+
+void THintLabel::KeepClearOf(const QRect& picture)
+{
+    keepClear_ = picture;
+    update();
+}
+
+void THintLabel::paintEvent(QPaintEvent*)
+{
+    // A word-wrapped label lays every line across its whole width; here a line that passes
+    // beside the picture ends a few pixels before it.
+    constexpr int kGap = 4;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QFontMetricsF fm(font());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal y = 0;
+    for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font(), this);
+        layout.setTextOption(option);
+        // A wrapped line keeps the indent of its paragraph's first.
+        qsizetype blanks = 0;
+        while (blanks < paragraph.size() && paragraph[blanks] == QLatin1Char(' '))
+            ++blanks;
+        const qreal indent = fm.horizontalAdvance(paragraph.left(blanks));
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            const qreal left = line.lineNumber() == 0 ? 0 : indent;
+            qreal right = width();
+            const QRectF band(0, y, width(), fm.height());
+            if (!keepClear_.isEmpty() && band.intersects(QRectF(keepClear_)) && keepClear_.left() > kGap)
+                right = std::min<qreal>(right, keepClear_.left() - kGap);
+            line.setLineWidth(std::max<qreal>(right - left, 1));
+            line.setPosition(QPointF(left, y));
+            y += line.height() + fm.leading();
+        }
+        layout.endLayout();
+        layout.draw(&p, QPointF(0, 0));
+    }
 }

@@ -4,16 +4,33 @@
 // and hidden through the frame's "&Show Hint ..."; it hands the keyboard back to the frame
 // after everything it does.
 #include <QFrame>
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
 
-class QLabel;
 class QPushButton;
 class TMainWin;
+
+// The hint's text: a word-wrapping label whose lines stop short of the picture where they
+// pass beside it, so that the picture covers none of the text.
+class THintLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The picture's rectangle in the label's coordinates; empty when there is none.
+    void KeepClearOf(const QRect& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect keepClear_;
+};
 
 class THelpWin : public QFrame {
     Q_OBJECT
@@ -26,7 +43,7 @@ public:
     static constexpr int kLastPage = 12;
 
     int32_t Page = 0;
-    QLabel* HelpLabel = nullptr;
+    THintLabel* HelpLabel = nullptr;
     QLabel* Image = nullptr;
     QPushButton* PrevBut = nullptr;
     QPushButton* NextBtn = nullptr;

@@ -35,6 +35,7 @@
 #include "app/AssociateDlg_.h"
 #include "app/ColorDlg_.h"
 #include "platform/file_dialogs.h"
+#include "platform/caption.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -63,7 +64,7 @@ void TMainWin::AddChildTab(QWidget* handle)
 {
     if (!handle)
         return;
-    const int i = TabChild->addTab(handle->windowTitle());
+    const int i = TabChild->addTab(AsCaption(handle->windowTitle()));
     TabChild->setTabData(i, QVariant::fromValue(reinterpret_cast<quintptr>(handle)));
     TabChild->setCurrentIndex(TabChild->count() - 1);
 }
@@ -93,7 +94,7 @@ void TMainWin::RenameChildTab(QWidget* handle, const QString& text)
     if (i < 0)
         return;
     TabChild->Tag = -1;
-    TabChild->setTabText(i, text);
+    TabChild->setTabText(i, AsCaption(text));
     TabChild->Tag = 0;
 }
 
@@ -105,7 +106,7 @@ bool TMainWin::NameChildTab(QWidget* handle, const QString& text, bool select)
     TabChild->Tag = -1;
     if (select)
         TabChild->setCurrentIndex(i);
-    TabChild->setTabText(i, text);
+    TabChild->setTabText(i, AsCaption(text));
     TabChild->Tag = 0;
     return true;
 }
@@ -211,7 +212,7 @@ void TMainWin::FillWindowList()
     int n = 0;
     for (QMdiSubWindow* s : subs) {
         ++n;
-        QAction* a = mnWindow->addAction(QStringLiteral("&%1 %2").arg(n).arg(s->windowTitle()));
+        QAction* a = mnWindow->addAction(QStringLiteral("&%1 %2").arg(n).arg(AsCaption(s->windowTitle())));
         a->setCheckable(true);
         a->setChecked(s == MdiClient->activeSubWindow());
         QPointer<QMdiSubWindow> target(s);

@@ -166,7 +166,9 @@ TMainWin::TMainWin(const QStringList& args, QWidget* parent) : QMainWindow(paren
     TabChild->setShape(QTabBar::RoundedSouth);
     TabChild->setExpanding(false);
     TabChild->setDrawBase(false);
-    TabChild->setFixedHeight(18);
+    // No fixed height: the bar takes the height its bold font needs, or the active tab,
+    // drawn a little lower than the others, loses the bottom of its text (underscores and
+    // descenders).
     QFont tf(QStringLiteral("MS Sans Serif"));
     tf.setPointSize(8);
     tf.setBold(true);

@@ -25,6 +25,7 @@ TDirSelect::TDirSelect(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Directory Selection"));
     setFixedSize(297, 404);
     DirLabel = new QLabel(this);
+    DirLabel->setTextFormat(Qt::PlainText);   // a folder with "<" shows as it is
     DirLabel->setGeometry(8, 6, 281, 17);
     DriveComboBox = new TDriveComboBox(this);
     DriveComboBox->setGeometry(8, 26, 281, 22);

@@ -202,6 +202,7 @@ void TSearchWin::BuildControls()
     setCentralWidget(central);
 
     StatusBar = new QLabel(this);
+    StatusBar->setTextFormat(Qt::PlainText);   // a path with "<" shows as it is
     statusBar()->addWidget(StatusBar, 1);
     statusBar()->setSizeGripEnabled(false);
 

@@ -2,6 +2,7 @@
 
 #include "windows/PrintOut.h"
 #include "platform/canvas.h"
+#include "platform/caption.h"
 #include "platform/folder_widgets.h"
 #include "platform/msgbox.h"
 #include "platform/sys/files.h"
@@ -28,9 +29,6 @@ namespace {
 constexpr int kPanelWidth = 201;
 constexpr int kScrollWidth = 16;
 constexpr TColor kHighlight = 0x000080;   // red 128, drawn exclusive-or
-
-// "&" in a file name stands for itself in a menu caption.
-QString MenuText(const std::string& name) { return PathText(name).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // The upper-cased extension is ".SCH".
 bool HasSchExtension(const std::string& name)
@@ -402,7 +400,7 @@ void TBrowsWin::PopupMenuPopup()
     mnDeleteFile->setEnabled(valid);
     if (!valid)
         return;
-    const QString name = MenuText(Files[static_cast<std::size_t>(SelIndex)]);
+    const QString name = AsCaption(PathText(Files[static_cast<std::size_t>(SelIndex)]));
     mnOpenFile->setText(QStringLiteral("&Open File: ") + name);
     mnCopyName->setText(QStringLiteral("&Copy File Name: ") + name);
     mnDeleteFile->setText(QStringLiteral("&Delete File: ") + name);

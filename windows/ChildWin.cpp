@@ -228,6 +228,7 @@ QStatusBar* TChildWin::MakeStatusBar(QWidget* parent, const int (&widths)[3], QL
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
         panels[i] = new QLabel(bar);
+        panels[i]->setTextFormat(Qt::PlainText);   // paths with "<" show as they are
         if (i < 2) {
             panels[i]->setFixedWidth(widths[i]);
             bar->addWidget(panels[i]);

@@ -58,6 +58,7 @@ TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent)
     DriveComboBox = new TDriveComboBox(this);
     DirectoryListBox = new TDirectoryListBox(this);
     DirLabText = new QLabel(this);
+    DirLabText->setTextFormat(Qt::PlainText);   // a folder with "<" shows as it is
     FileListBox = new TFileListBox(this);
     NameEdit = new QLineEdit(this);
     TypeComBox = new QComboBox(this);

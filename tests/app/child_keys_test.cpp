@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -312,6 +313,57 @@ TEST_F(ChildKeysTest, EveryFileDialogListsEveryFileUnderAllFilesAndStartsClean)
         QTest::qWait(200);
         EXPECT_FALSE(PopupShown());
     }
+}
+
+TEST_F(ChildKeysTest, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackAtOnce)
+{
+    frame->OpenFile(Path("a.sch"));
+    auto* sch = dynamic_cast<TSchWin*>(frame->ActiveChild());
+    ASSERT_NE(sch, nullptr);
+    ExpectKeysWith(sch);
+    QMenuBar* bar = frame->menuBar();
+    // Every title, the active window's own menus among them.
+    QList<QAction*> titles;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible())
+            titles << a;
+    ASSERT_GE(titles.size(), 8);
+    for (QAction* title : titles) {
+        SCOPED_TRACE(title->text().toStdString());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        ASSERT_EQ(QApplication::activePopupWidget(), title->menu());
+        QTest::keyClick(title->menu(), Qt::Key_Escape);
+        EXPECT_FALSE(PopupShown());
+        ExpectKeysWith(sch);
+        // The keys work at once: select all, move, undo the move; Down opens no menu.
+        for (TShapeRec& r : sch->Model.ShapeList)
+            r.Selected = 0;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(sch->Model.ShapeList.front().Selected, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(sch->Model.ShapeList.front().X1, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(sch->Model.ShapeList.front().X1, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_FALSE(PopupShown());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        sch->TakeKeys();
+    }
+
+    // A menu opened from the keyboard goes back to its title, as keyboard navigation does,
+    // and the title shows it; a second Escape gives the keys back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), frame->mnFile);
+    QTest::keyClick(frame->mnFile, Qt::Key_Escape);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    // The title that holds the keyboard shows it.
+    const QRect title = bar->actionGeometry(frame->mnFile->menuAction());
+    const QImage holding = bar->grab(title).toImage();
+    QTest::keyClick(bar, Qt::Key_Escape);
+    ExpectKeysWith(sch);
+    EXPECT_NE(bar->grab(title).toImage(), holding);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -273,6 +276,82 @@ TEST_F(FrameTest, TabsFollowTheirWindows)
     EXPECT_EQ(Frame->ActiveChild(), a);
     Frame->RemoveChildTab(nullptr);  // no such tab: nothing
     EXPECT_EQ(Frame->TabChild->count(), 2);
+}
+
+TEST_F(FrameTest, NamesShowAsTheyAreInTheTabsAndTheWindowMenu)
+{
+    MakeFrame();
+    const QString dir = QDir::tempPath() + "/R&D &&/";
+    const QStringList names = {"amp&and.sch", "R&&D.sch", "&lead.sch", "end&.sch", "plain.sch"};
+    for (const QString& name : names)
+        Frame->OpenFile(dir + name);
+    ASSERT_EQ(Made.size(), static_cast<size_t>(names.size()));
+    for (int k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k].toStdString());
+        // The tab as the open left it, and as the window names it again when it is activated.
+        const QString tab = Frame->TabChild->tabText(Frame->FindChildTab(Made[k]));
+        EXPECT_EQ(testutil::ShownCaption(tab).toStdString(), (" " + names[k] + " ").toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(tab).isEmpty());
+        Frame->NameChildTab(Made[k], " " + names[k] + " ", true);
+        EXPECT_EQ(testutil::ShownCaption(Frame->TabChild->tabText(Frame->FindChildTab(Made[k]))).toStdString(),
+                  (" " + names[k] + " ").toStdString());
+    }
+    // A tab made from a caption.
+    auto* titled = new TFakeChild(TChildWin::TKind::Comp, nullptr);
+    Frame->RemoveChildTab(titled);
+    titled->setWindowTitle("Component: /lib/A&B.cmp");
+    Frame->AddChildTab(titled);
+    EXPECT_EQ(testutil::ShownCaption(Frame->TabChild->tabText(Frame->FindChildTab(titled))).toStdString(),
+              "Component: /lib/A&B.cmp");
+    delete titled;
+
+    // The Window menu: each item shows "n caption", with n its only mnemonic.
+    emit Frame->mnWindow->aboutToShow();
+    QList<QAction*> items;
+    for (QAction* a : Frame->mnWindow->actions())
+        if (a->isCheckable())
+            items << a;
+    ASSERT_EQ(items.size(), names.size());
+    for (int k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(testutil::ShownCaption(items[k]->text()).toStdString(),
+                  (QString::number(k + 1) + " Schematic: " + dir + names[k]).toStdString());
+        EXPECT_EQ(QKeySequence::mnemonic(items[k]->text()), QKeySequence(Qt::ALT | (Qt::Key_1 + k)));
+    }
+}
+
+TEST_F(FrameTest, TabTextsShowTheirWholeGlyphs)
+{
+    MakeFrame();
+    TFakeChild* a = AddChild(TChildWin::TKind::Sch);
+    TFakeChild* b = AddChild(TChildWin::TKind::Sch);
+    QTabBar* bar = Frame->TabChild;
+    const QString text = " render_all.sch gjpqy ";
+    Frame->NameChildTab(a, text, false);
+    Frame->NameChildTab(b, text, true);
+    Pump();
+    // The text drawn whole in the tab bar's font.
+    QImage blank(600, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage whole = blank;
+    {
+        QPainter p(&whole);
+        p.setFont(bar->font());
+        p.setPen(Qt::black);
+        p.drawText(10, 50, text);
+    }
+    const QRect wholeInk = testutil::DifferenceBox(whole, blank);
+    ASSERT_GT(wholeInk.height(), 5);
+    // Each tab's text as shown: the bar less the bar with that tab's text made invisible.
+    for (int index : {bar->currentIndex(), 1 - bar->currentIndex()}) {
+        SCOPED_TRACE(index == bar->currentIndex() ? "active tab" : "other tab");
+        const QImage shown = bar->grab().toImage();
+        const QColor was = bar->tabTextColor(index);
+        bar->setTabTextColor(index, Qt::transparent);
+        const QRect ink = testutil::DifferenceBox(shown, bar->grab().toImage());
+        bar->setTabTextColor(index, was);
+        EXPECT_EQ(ink.height(), wholeInk.height()) << "rows " << ink.top() << " to " << ink.bottom() << " of "
+                                                   << bar->height();
+    }
 }
 
 TEST_F(FrameTest, NextAndPreviousWindowWalkTheStackingOrder)

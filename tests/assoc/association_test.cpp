@@ -236,6 +236,13 @@ TEST_F(Association, ToolThatHangsIsStopped)
 
 class AssociateDialog : public Association {};
 
+TEST_F(AssociateDialog, TheProgramNameShowsAsItIsOnTheButton)
+{
+    const QString program = QString::fromStdString(Program("O&strin && co"));
+    TAssociateDlg dlg(nullptr, program);
+    EXPECT_EQ(testutil::ShownCaption(dlg.SetSpBut->text()).toStdString(), "Set File Association to O&strin && co");
+}
+
 TEST_F(AssociateDialog, ShowsWhatIsSetAndSetsItOnce)
 {
     const std::string program = Program("Ostrin");

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+#include "tests/support/test_util.h"
+
 namespace {
 
 // Counts the moves a press would start instead of asking the window system.
@@ -146,6 +148,41 @@ TEST(HelpWinText, BreaksAtTheHintsCarriageReturnsAndNamesUnknownPages)
     EXPECT_EQ(THelpWin::PageText(-1), "No Help Topic for number - -1");
     EXPECT_TRUE(THelpWin::PagePicture(12).isEmpty());
     EXPECT_TRUE(THelpWin::PagePicture(-1).isEmpty());
+}
+
+TEST_F(HelpWinTest, EveryPageReadsWhole)
+{
+    THelpWin* h = Make(true);
+    QLabel* label = h->HelpLabel;
+    // The text's own pixels: the label as shown, and as shown without its text.
+    auto shot = [&] {
+        const QString text = label->text();
+        const QImage with = label->grab().toImage();
+        label->setText(QString());
+        const QImage without = label->grab().toImage();
+        label->setText(text);
+        return std::pair{with, without};
+    };
+    for (int page = 0; page <= THelpWin::kLastPage; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0)
+            QTest::mouseClick(h->NextBtn, Qt::LeftButton);
+        ASSERT_EQ(h->Page, page);
+        const auto [with, without] = shot();
+        const QRect ink = testutil::DifferenceBox(with, without);
+        ASSERT_FALSE(ink.isEmpty());
+        // The picture covers none of it.
+        if (h->Image->isVisibleTo(h)) {
+            const QRect under = h->Image->geometry().translated(-label->pos()) & label->rect();
+            EXPECT_TRUE(testutil::DifferenceBox(with.copy(under), without.copy(under)).isEmpty());
+        }
+        // None of it is cut off at the bottom: a taller label shows the same.
+        const QSize size = label->size();
+        label->resize(size.width(), size.height() + 100);
+        const auto [tallWith, tallWithout] = shot();
+        label->resize(size);
+        EXPECT_EQ(testutil::DifferenceBox(tallWith, tallWithout), ink);
+    }
 }
 
 TEST_F(HelpWinTest, CloseClearsTheMarkAndTheItemBringsBackTheSamePage)

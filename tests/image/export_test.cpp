@@ -9,6 +9,7 @@
 #include "schematic/Schem_.h"
 #include "schematic/render/export.h"
 #include "tests/support/modal.h"
+#include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,29 @@ TEST_F(ExportTest, ImageFileInEachFormatAndTheStatusNote)
     EXPECT_EQ(FilesIn(tmp.path()), before);
     EXPECT_EQ(win->Panels[2]->text(), "x");
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ExportTest, AFolderNameThatLooksLikeMarkupShowsAsItIs)
+{
+    const QString folder = tmp.path() + "/<b>bold</b> &lt;i&gt;";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString shown;
+    bool asWritten = false;
+    WhenModal([&](QWidget* w) {
+        auto* d = qobject_cast<TSaveWin*>(w);
+        ASSERT_NE(d, nullptr);
+        d->SetFolder(folder);
+        shown = d->DirLabText->text();
+        asWritten = testutil::ShowsAsWritten(*d->DirLabText);
+        d->TypeComBox->setCurrentIndex(3);
+        d->NameEdit->setText("pic");
+        d->OkBtn->click();
+    });
+    win->CopyBMP(2);
+    EXPECT_TRUE(shown.contains("<b>bold</b> &lt;i&gt;")) << shown.toStdString();
+    EXPECT_TRUE(asWritten);
+    EXPECT_EQ(win->Panels[2]->text(), " Image saved to PNG of: " + folder + "/pic.PNG");
+    EXPECT_TRUE(testutil::ShowsAsWritten(*win->Panels[2]));
 }
 
 TEST_F(ExportTest, FailedWriteIsReportedWithThePath)

@@ -150,6 +150,28 @@ TEST_F(SearchWin, FolderDialogChoiceIsSearched)
     EXPECT_EQ(Win->Found.size(), 1u);
 }
 
+TEST_F(SearchWin, NamesThatLookLikeMarkupShowAsTheyAre)
+{
+    const std::string sub = "<b>bold</b> &lt;i&gt;/";
+    Files(1, sub);
+    Search();
+    Select(0, 0);
+    EXPECT_EQ(Win->StatusBar->text().toStdString(), Tree + sub + "f0.sch");
+    EXPECT_TRUE(testutil::ShowsAsWritten(*Win->StatusBar));
+    QString shown;
+    bool asWritten = false;
+    testutil::WhenModal([&](QWidget* w) {
+        auto* d = static_cast<TDirSelect*>(w);
+        shown = d->DirLabel->text();
+        asWritten = testutil::ShowsAsWritten(*d->DirLabel);
+        d->CancelBtn->click();
+    });
+    Win->EditFolderStart->setText(QString::fromStdString(Tree + sub));
+    Win->SpButDirectClick();
+    EXPECT_TRUE(shown.contains("<b>bold</b> &lt;i&gt;")) << shown.toStdString();
+    EXPECT_TRUE(asWritten);
+}
+
 TEST_F(SearchWin, FortyThreeFilesScrollByOneRow)
 {
     BigWindow();

@@ -1,5 +1,10 @@
 #include "tests/support/test_util.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QRect>
+#include <QTextDocument>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +72,37 @@ void RemoveTree(const std::string& root)
         return;
     }
     ::unlink(root.c_str());
+}
+
+QRect DifferenceBox(const QImage& drawn, const QImage& without)
+{
+    const QImage a = drawn.convertToFormat(QImage::Format_RGB32);
+    const QImage b = without.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    if (a.size() != b.size())
+        return box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool ShowsAsWritten(const QLabel& label)
+{
+    return label.textFormat() == Qt::PlainText ||
+           (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+}
+
+QString ShownCaption(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i == caption.size())
+            break;
+        shown += caption[i];
+    }
+    return shown;
 }
 
 } // namespace testutil
