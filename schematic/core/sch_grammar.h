@@ -11,6 +11,7 @@
 // A sink takes each block while the cursor is on its keyword line:
 //   Shape(src), Comp(src), CompShape(src), CompText(src), Text(src)
 // and reads the block's own lines through src.Line(1..).
+#include "schematic/core/byte_mask.h"
 #include "schematic/core/lines.h"
 #include "schematic/core/numconv.h"
 #include "schematic/core/records.h"
@@ -130,7 +131,7 @@ public:
         // Eight bytes are read from each number's first digit, at most 65 bytes on.
         if (end_ - p < 73) [[unlikely]]
             return NumbersEach(first, v);
-        uint64_t lf = LfMask64(p);
+        uint64_t lf = bytemask::Equal64(p, '\n');
         const char* s = p;
         int fails = 0;
 #pragma GCC unroll 8
@@ -217,37 +218,16 @@ private:
     {
         return ConvertNumber(std::string_view(b, static_cast<std::size_t>(e - b)));
     }
-    // The LFs among the 64 bytes at b.
-    static uint64_t LfMask64(const char* b)
-    {
-        uint64_t m = 0;
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (int j = 0; j < 4; ++j) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j));
-            m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))) << (16 * j);
-        }
-#else
-        for (int j = 0; j < 64; ++j)
-            m |= static_cast<uint64_t>(b[j] == '\n') << j;
-#endif
-        return m;
-    }
     // Start of the count-th line after the one at p (count >= 1): past count LFs, 16 bytes
     // at a time, as lines are short.
     const char* SkipLines(const char* p, std::size_t count) const
     {
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
         while (end_ - p >= 16) {
-            unsigned m = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-            for (; m != 0; m &= m - 1)
+            for (uint32_t m = bytemask::Equal16(p, '\n'); m != 0; m &= m - 1)
                 if (--count == 0)
                     return p + __builtin_ctz(m) + 1;
             p += 16;
         }
-#endif
         for (; p < end_; ++p)
             if (*p == '\n' && --count == 0)
                 return p + 1;
