@@ -4,6 +4,7 @@
 #include "bench/benchutil.h"
 #include "schematic/core/sch_text.h"
 #include "search/SearchWin_.h"
+#include "search/core/grid.h"
 #include "search/core/walk.h"
 
 #include <benchmark/benchmark.h>
@@ -110,8 +111,11 @@ void BM_DrawPage42(benchmark::State& state)
     const std::string text = lines.Text();
     TSearchWin win;
     win.Timer->stop();
-    win.resize(1780, 998);
+    // Shown, the window fits its grid to the screen, and the offscreen screen holds fewer
+    // cells; the frame of a 7 by 6 grid is given afterwards, as a user would drag it.
     win.show();
+    QApplication::processEvents();
+    win.SetOuterGeometry(QRect(0, 0, 7 * search::CellWidth + 30, 6 * search::CellHeight + 98));
     QApplication::processEvents();
     if (win.Cols * win.Rows != 42) {
         state.SkipWithError("window is not 7 by 6 cells");

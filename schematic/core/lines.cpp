@@ -12,61 +12,10 @@ namespace {
 constexpr std::size_t kMaxBuf = std::numeric_limits<uint32_t>::max();
 constexpr std::size_t kMaxInput = kMaxBuf / 2 - 2;
 
-// Bit k set when p[k] is CR or LF, for the 64 bytes at p.
-inline uint64_t BreakMask64(const char* p)
+// Bit k set when p[k] is CR or LF, for the 64 bytes at p or the n bytes when fewer are left.
+inline uint64_t BreakMask(const char* p, std::size_t n)
 {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
-    }
-    return m;
-#else
-    uint64_t m = 0;
-    for (int k = 0; k < 64; ++k)
-        m |= static_cast<uint64_t>(p[k] == '\r' || p[k] == '\n') << k;
-    return m;
-#endif
-}
-
-inline uint64_t BreakMaskTail(const char* p, std::size_t n)
-{
-    uint64_t m = 0;
-    for (std::size_t k = 0; k < n; ++k)
-        m |= static_cast<uint64_t>(p[k] == '\r' || p[k] == '\n') << k;
-    return m;
-}
-
-
-// Bit k set when p[k] is c, for the 64 bytes at p (or the n < 64 bytes at p).
-inline uint64_t ByteMask64(const char* p, char c)
-{
-#if defined(__SSE2__)
-    const __m128i v0 = _mm_set1_epi8(c);
-    uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, v0)))) << (16 * k);
-    }
-    return m;
-#else
-    uint64_t m = 0;
-    for (int k = 0; k < 64; ++k)
-        m |= static_cast<uint64_t>(p[k] == c) << k;
-    return m;
-#endif
-}
-
-inline uint64_t ByteMaskTail(const char* p, std::size_t n, char c)
-{
-    uint64_t m = 0;
-    for (std::size_t k = 0; k < n; ++k)
-        m |= static_cast<uint64_t>(p[k] == c) << k;
-    return m;
+    return bytemask::EqualUpTo64(p, n, '\r') | bytemask::EqualUpTo64(p, n, '\n');
 }
 
 // Set bits of m. The builtin becomes a library call without the POPCNT instruction.
@@ -153,31 +102,9 @@ bool TLines::TakeCrLf(const char* p, std::size_t n)
     std::size_t line = 0;
     uint64_t carry = 0;  // a CR in the last byte of the block before
     for (std::size_t base = 0; base < n; base += 64) {
-        uint64_t cr, lf, nul;
-        if (n - base >= 64) {
-#if defined(__SSE2__)
-            const __m128i vcr = _mm_set1_epi8('\r');
-            const __m128i vlf = _mm_set1_epi8('\n');
-            const __m128i vnul = _mm_setzero_si128();
-            __m128i z = _mm_setzero_si128();
-            cr = lf = 0;
-            for (int k = 0; k < 4; ++k) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base + 16 * k));
-                cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)))) << (16 * k);
-                lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf)))) << (16 * k);
-                z = _mm_or_si128(z, _mm_cmpeq_epi8(v, vnul));
-            }
-            nul = static_cast<uint64_t>(_mm_movemask_epi8(z));
-#else
-            cr = ByteMask64(p + base, '\r');
-            lf = ByteMask64(p + base, '\n');
-            nul = ByteMask64(p + base, '\0');
-#endif
-        } else {
-            cr = ByteMaskTail(p + base, n - base, '\r');
-            lf = ByteMaskTail(p + base, n - base, '\n');
-            nul = ByteMaskTail(p + base, n - base, '\0');
-        }
+        const uint64_t cr = bytemask::EqualUpTo64(p + base, n - base, '\r');
+        const uint64_t lf = bytemask::EqualUpTo64(p + base, n - base, '\n');
+        const uint64_t nul = bytemask::EqualUpTo64(p + base, n - base, '\0');
         if (((cr << 1) | carry) != lf || nul != 0) {
             marks_.clear();
             return false;
@@ -209,12 +136,12 @@ TLines TLines::FromText(std::string_view text)
     // never written cost nothing.
     std::size_t breaks = 0;
     for (std::size_t base = 0; base < n; base += 64)
-        breaks += Popcount(n - base >= 64 ? BreakMask64(p + base) : BreakMaskTail(p + base, n - base));
+        breaks += Popcount(BreakMask(p + base, n - base));
     t.Room(n + breaks + 2);
     std::size_t run = 0;  // input offset where the current uncopied run begins
     std::size_t skip = std::numeric_limits<std::size_t>::max();  // LF of a CR LF pair
     for (std::size_t base = 0; base < n; base += 64) {
-        uint64_t m = (n - base >= 64) ? BreakMask64(p + base) : BreakMaskTail(p + base, n - base);
+        uint64_t m = BreakMask(p + base, n - base);
         while (m) {
             const std::size_t i = base + static_cast<std::size_t>(__builtin_ctzll(m));
             m &= m - 1;
@@ -259,7 +186,7 @@ void TLines::MarkFrom(std::size_t from)
     if (line % kMarkEvery == 0)
         marks_.push_back(static_cast<uint32_t>(from));
     for (std::size_t base = from; base < n; base += 64) {
-        const uint64_t lf = n - base >= 64 ? ByteMask64(p + base, '\n') : ByteMaskTail(p + base, n - base, '\n');
+        const uint64_t lf = bytemask::EqualUpTo64(p + base, n - base, '\n');
         MarkBlock(lf, base, n, kMarkEvery, line, marks_);
     }
     count_ = line;

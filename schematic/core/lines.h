@@ -6,6 +6,7 @@
 // million shapes is held in its own bytes, without a second copy or a table of 7 million
 // offsets.
 #include "platform/sys/byte_buf.h"
+#include "schematic/core/byte_mask.h"
 
 #include <charconv>
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 class TLines {
 public:
@@ -152,16 +149,13 @@ private:
     {
         const char* const base = buf_.data();
         const char* p = base + from;
-#if defined(__SSE2__)
         const char* const end = base + buf_.size();
-        const __m128i cr = _mm_set1_epi8('\r');
         while (end - p >= 16) {
-            const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr));
+            const uint32_t m = bytemask::Equal16(p, '\r');
             if (m != 0)
-                return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+                return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(__builtin_ctz(m));
             p += 16;
         }
-#endif
         while (*p != '\r')
             ++p;
         return static_cast<std::size_t>(p - base);

@@ -11,6 +11,7 @@
 // A sink takes each block while the cursor is on its keyword line:
 //   Shape(src), Comp(src), CompShape(src), CompText(src), Text(src)
 // and reads the block's own lines through src.Line(1..).
+#include "schematic/core/byte_mask.h"
 #include "schematic/core/lines.h"
 #include "schematic/core/numconv.h"
 #include "schematic/core/records.h"
@@ -92,35 +93,31 @@ public:
         }
         return true;
     }
-    // Line k as a number, as ConvertNumber gives it. The writers' form, "-" and one to seven
-    // digits, is converted inline as the line is found; anything else goes the long way.
-    [[gnu::always_inline]] TNumConv Number(std::size_t k) const
+    // Line k as a number, as ConvertNumber gives it. The writers' form, "-" and one to nine
+    // digits, is converted while the line's end is found; anything else goes the long way.
+    TNumConv Number(std::size_t k) const
     {
         Know(k);
-        const char* p = st_[k];
+        const char* const p = st_[k];
         const char* q = p + (*p == '-');
-        if (end_ - q >= 8) {
-            // Eight bytes at once: the digits before the first other byte (a borrow from a byte
-            // below '0' only reaches the bytes after it), then their value by pairs.
-            uint64_t w;
-            std::memcpy(&w, q, 8);
-            const uint64_t t = w - 0x3030303030303030ull;
-            const uint64_t other = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
-            const unsigned len = other ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
-            if (len >= 1 && len < 8 && q[len] == '\r') [[likely]] {
-                uint64_t d = t << (8 * (8 - len));   // the digits in the top bytes, zeros below
-                d = ((d & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
-                d = ((d & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-                d = ((d & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
-                const uint32_t v = static_cast<uint32_t>(d);
-                if (known_ == k + 1 && k + 1 < kRoom) {
-                    st_[k + 1] = q + len + 2;
-                    ++known_;
-                }
-                return {*p == '-' ? -static_cast<int32_t>(v) : static_cast<int32_t>(v), true};
-            }
+        const char* const digits = q;
+        uint32_t v = 0;
+        // The line's CR stops the digits before the end of the text.
+        while (q - digits < 9) {
+            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*q)) - '0';
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+            ++q;
         }
-        return NumberSlow(k);
+        if (*q == '\r' && q != digits) {
+            if (known_ == k + 1 && k + 1 < kRoom) {
+                st_[k + 1] = q + 2;
+                ++known_;
+            }
+            return {*p == '-' ? -static_cast<int32_t>(v) : static_cast<int32_t>(v), true};
+        }
+        return ConvertAnyNumber(Line(k));
     }
     // Lines first .. first + N - 1 as numbers into v, as Number gives each; returns how many
     // failed. The line ends come from one mask of the LFs in the next 64 bytes, so finding
@@ -133,14 +130,14 @@ public:
         const char* const p = st_[first];
         // Eight bytes are read from each number's first digit, at most 65 bytes on.
         if (end_ - p < 73) [[unlikely]]
-            return NumbersOneByOne(first, v);
-        uint64_t lf = LfMask64(p);
+            return NumbersEach(first, v);
+        uint64_t lf = bytemask::Equal64(p, '\n');
         const char* s = p;
         int fails = 0;
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < N; ++j) {
             if (lf == 0) [[unlikely]]
-                return NumbersOneByOne(first, v);   // long lines: not all within the 64 bytes
+                return NumbersEach(first, v);   // long lines: not all within the 64 bytes
             const char* const e = p + __builtin_ctzll(lf);   // the LF after the line's CR
             lf &= lf - 1;
             st_[first + j] = s;
@@ -166,43 +163,6 @@ public:
             known_ = first + N + 1;
         return fails;
     }
-    // The same, each line's end found from the bytes of its digits.
-    template <std::size_t N>
-    int NumbersOneByOne(std::size_t first, int32_t (&v)[N]) const
-    {
-        static_assert(N + 1 < kRoom);
-        Know(first);
-        const char* p = st_[first];
-        int fails = 0;
-        for (std::size_t j = 0; j < N; ++j) {
-            st_[first + j] = p;
-            if (end_ - p >= 8) [[likely]] {
-                uint64_t w;
-                std::memcpy(&w, p, 8);
-                // The first CR among the eight bytes (the line's own: lines hold no CR).
-                const uint64_t x = w ^ 0x0D0D0D0D0D0D0D0Dull;
-                const uint64_t cr = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-                const unsigned pos = static_cast<unsigned>(__builtin_ctzll(cr | (uint64_t{1} << 63))) / 8;
-                const unsigned neg = (w & 0xFF) == '-';
-                const unsigned len = pos - neg;   // digits, when pos is the CR
-                const uint64_t t = (w >> (8 * neg)) - 0x3030303030303030ull;
-                const uint64_t other = (t | (t + 0x7676767676767676ull)) & 0x8080808080808080ull;
-                const unsigned shift = (64 - 8 * len) & 63;
-                if (cr != 0 && len - 1 < 7 && (other << shift) == 0) [[likely]] {
-                    v[j] = Digits(t, len, shift, neg);
-                    p += pos + 2;
-                    continue;
-                }
-            }
-            const TNumConv r = LongNumber(p);
-            v[j] = r.Value;
-            fails += !r.Ok;
-        }
-        st_[first + N] = p;
-        if (known_ < first + N + 1)
-            known_ = first + N + 1;
-        return fails;
-    }
     void Advance(std::size_t k)
     {
         i_ += k;
@@ -223,29 +183,17 @@ public:
     std::size_t Pos() const { return i_; }
 
 private:
-    // Number's other cases: near the end of the text, eight or nine digits, or not the
-    // writers' form at all.
-    [[gnu::noinline]] TNumConv NumberSlow(std::size_t k) const
+    // Numbers' other cases, near the end of the text or past long lines: line by line.
+    template <std::size_t N>
+    [[gnu::noinline]] int NumbersEach(std::size_t first, int32_t (&v)[N]) const
     {
-        const char* p = st_[k];
-        const char* q = p + (*p == '-');
-        const char* const digits = q;
-        uint32_t v = 0;
-        while (q - digits < 9) {
-            const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*q)) - '0';
-            if (d > 9)
-                break;
-            v = v * 10 + d;
-            ++q;
+        int fails = 0;
+        for (std::size_t j = 0; j < N; ++j) {
+            const TNumConv r = Number(first + j);
+            v[j] = r.Value;
+            fails += !r.Ok;
         }
-        if (*q == '\r' && q != digits) {
-            if (known_ == k + 1 && k + 1 < kRoom) {
-                st_[k + 1] = q + 2;
-                ++known_;
-            }
-            return {*p == '-' ? -static_cast<int32_t>(v) : static_cast<int32_t>(v), true};
-        }
-        return ConvertAnyNumber(Line(k));
+        return fails;
     }
     // The value of len (1 to 8) digits held as bytes 0 to 9 in the low bytes of t (shift is
     // 64 - 8 * len), negated when neg: the digits moved to the top bytes, zeros below, then
@@ -270,45 +218,16 @@ private:
     {
         return ConvertNumber(std::string_view(b, static_cast<std::size_t>(e - b)));
     }
-    // The LFs among the 64 bytes at b.
-    static uint64_t LfMask64(const char* b)
-    {
-        uint64_t m = 0;
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (int j = 0; j < 4; ++j) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j));
-            m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))) << (16 * j);
-        }
-#else
-        for (int j = 0; j < 64; ++j)
-            m |= static_cast<uint64_t>(b[j] == '\n') << j;
-#endif
-        return m;
-    }
-    // Numbers' other cases: the line at p as ConvertNumber takes it, p moved to the next line.
-    [[gnu::noinline]] TNumConv LongNumber(const char*& p) const
-    {
-        const char* e = SkipLines(p, 1);
-        const TNumConv r = ConvertNumber(std::string_view(p, static_cast<std::size_t>(e - 2 - p)));
-        p = e;
-        return r;
-    }
     // Start of the count-th line after the one at p (count >= 1): past count LFs, 16 bytes
     // at a time, as lines are short.
     const char* SkipLines(const char* p, std::size_t count) const
     {
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
         while (end_ - p >= 16) {
-            unsigned m = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
-            for (; m != 0; m &= m - 1)
+            for (uint32_t m = bytemask::Equal16(p, '\n'); m != 0; m &= m - 1)
                 if (--count == 0)
                     return p + __builtin_ctz(m) + 1;
             p += 16;
         }
-#endif
         for (; p < end_; ++p)
             if (*p == '\n' && --count == 0)
                 return p + 1;
