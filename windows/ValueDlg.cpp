@@ -5,11 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "platform/dialog_place.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 
@@ -65,6 +65,7 @@ TValueDialog::TValueDialog(QWidget* parent, const char* formName, const char* ca
     // in the middle of a dialog that the title makes wider.
     FixDialogSize(this, QSize(kBodyWidth, kBodyHeight));
     Left = (width() - kBodyWidth) / 2;
+    CentreOnScreen(this);
     Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
@@ -102,8 +103,6 @@ QString TValueDialog::SzeText() const { return SzeLabel->text(); }
 
 void TValueDialog::showEvent(QShowEvent* e)
 {
-    if (QScreen* s = screen())
-        move(s->geometry().center() - rect().center());
     OkBitBut->setFocus();
     PaintBoxPaint();
     QDialog::showEvent(e);

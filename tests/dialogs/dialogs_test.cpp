@@ -9,10 +9,16 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "app/AssociateDlg_.h"
+#include "app/AutoSveWin_.h"
+#include "components/SelComp_.h"
+#include "tests/support/modal.h"
 #include "windows/CharWin_.h"
+#include "windows/SaveWin_.h"
 #include "windows/SizeDlg_.h"
 #include "windows/TypeArrowDlg_.h"
 #include "windows/TypeLineDlg_.h"
@@ -336,5 +342,42 @@ TEST(FixedDialogs, FixedBeforeTheFirstShowWithRoomForTheWholeTitle)
         for (QWidget* child : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!child->isWindow() && child->isVisibleTo(d.get()))
                 EXPECT_TRUE(d->rect().contains(child->geometry())) << child->metaObject()->className();
+    }
+}
+
+// Centred on the screen, not on the owner, and again at each showing of a dialog kept for
+// the next one (the window manager's frame is left to the session tests).
+TEST(DialogPlace, CentredOnTheScreenAtEveryShowing)
+{
+    QWidget owner;
+    owner.setGeometry(10, 20, 300, 200);
+    owner.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* Name;
+        std::function<QDialog*(QWidget*)> Make;
+    } cases[] = {
+        {"component picker", [](QWidget* o) { return new TSelCompWin(o); }},
+        {"characters", [](QWidget* o) { return new TCharWin(o); }},
+        {"line width", [](QWidget* o) { return new TSizeDialog(o); }},
+        {"image export", [](QWidget*) { return new TSaveWin(); }},
+        {"association", [](QWidget* o) { return new TAssociateDlg(o); }},
+        {"autosave", [](QWidget* o) { return new TAutoSveWin(o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> d(c.Make(&owner));
+        for (int showing = 0; showing < 2; ++showing) {
+            QRect at;
+            testutil::WhenModalIs<QDialog>([&](QDialog* w) {
+                at = w->frameGeometry();
+                w->reject();
+            });
+            d->exec();
+            EXPECT_LE(std::abs(2 * at.x() + at.width() - 2 * screen.x() - screen.width()), 1) << showing;
+            EXPECT_LE(std::abs(2 * at.y() + at.height() - 2 * screen.y() - screen.height()), 1) << showing;
+            // Moved away meanwhile, it comes back.
+            d->move(0, 0);
+        }
     }
 }
