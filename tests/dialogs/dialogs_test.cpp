@@ -158,6 +158,68 @@ TEST(ValueDialogs, LineStyleSamples)
     EXPECT_TRUE(d.LabelWarn->text().startsWith("Note: Line Types only work when\n"));
 }
 
+// The keyboard alone: Tab reaches a control where the arrow keys step the value, and the
+// focused control shows that it has the focus, from the first showing on.
+TEST(ValueDialogs, KeyboardReachesAndStepsTheValueAndFocusShows)
+{
+    const struct {
+        const char* Name;
+        std::function<TValueDialog*()> Make;
+        int Max;
+    } cases[] = {
+        {"line width", [] { return new TSizeDialog; }, 15},
+        {"line style", [] { return new TTypeLineDialog; }, 5},
+        {"arrow type", [] { return new TTypeArrowDialog; }, 6},
+    };
+    auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto open = [&] {
+            std::unique_ptr<TValueDialog> d(c.Make());
+            d->Value() = 3;
+            d->show();
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+            return d;
+        };
+        {
+            // OK has the focus and shows it: drawn once the focus has gone back to a control
+            // that is no button (so OK stays the default button), it looks otherwise.
+            const std::unique_ptr<TValueDialog> d = open();
+            ASSERT_EQ(QApplication::focusWidget(), d->OkBitBut);
+            const QImage focused = d->OkBitBut->grab().toImage();
+            key(Qt::Key_Backtab);
+            ASSERT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+            EXPECT_NE(d->OkBitBut->grab().toImage(), focused) << "no focus mark on the OK button";
+        }
+        // Some number of Tabs from the start reaches a control where Up steps the value (an
+        // arrow key elsewhere may move the focus, so each try starts afresh).
+        std::unique_ptr<TValueDialog> d;
+        for (int tabs = 1; tabs <= 8 && !d; ++tabs) {
+            std::unique_ptr<TValueDialog> t = open();
+            for (int n = 0; n < tabs; ++n)
+                key(Qt::Key_Tab);
+            key(Qt::Key_Up);
+            if (t->Value() != 3)
+                d = std::move(t);
+        }
+        ASSERT_TRUE(d) << "no control in the Tab order steps the value";
+        EXPECT_EQ(d->Value(), 4);
+        EXPECT_EQ(d->SzeText(), "4");
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(d->Value(), 2);
+        for (int n = 0; n < 20; ++n)
+            key(Qt::Key_Up);
+        EXPECT_EQ(d->Value(), c.Max);
+        EXPECT_EQ(d->SzeText(), QString::number(c.Max));
+        QWidget* stepper = QApplication::focusWidget();
+        const QImage focused = stepper->grab().toImage();
+        key(Qt::Key_Tab);
+        EXPECT_NE(stepper->grab().toImage(), focused) << "no focus mark on the control that steps";
+    }
+}
+
 TEST(ArrowDialog, ReadBackAfterOkAndCancel)
 {
     int32_t t = 1;
