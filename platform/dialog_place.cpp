@@ -33,6 +33,21 @@ QMargins FrameOf(const QWidget* w)
     return m;
 }
 
+// The frame to expect around w: its own from an earlier showing, else the last one of its
+// kind, else of the other kind, else that of one of the program's windows on the screen.
+QMargins GuessFrame(const QWidget* w, const QMargins& own)
+{
+    const bool fixed = FixedSize(w);
+    for (const QMargins& m : {own, SeenFrame(fixed), SeenFrame(!fixed)})
+        if (!m.isNull())
+            return m;
+    for (const QWidget* t : QApplication::topLevelWidgets())
+        if (t != w && t->isVisible())
+            if (const QMargins m = FrameOf(t); !m.isNull())
+                return m;
+    return {};
+}
+
 QRect ScreenArea(const QWidget* w)
 {
     const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
@@ -61,9 +76,7 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Show && !e->spontaneous()) {
-            // The window's own frame when it had one, else the last of its kind.
-            const QMargins guess = own_.isNull() ? SeenFrame(FixedSize(w_)) : own_;
-            w_->setGeometry(Wanted(w_, guess));
+            w_->setGeometry(Wanted(w_, GuessFrame(w_, own_)));
             tries_ = 0;
             last_ = {};
             if (!timer_)
