@@ -2,6 +2,7 @@
 
 #include "platform/association.h"
 #include "platform/caption.h"
+#include "platform/dialog_place.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TAssociateDlg::TAssociateDlg(QWidget* parent, const QString& programPath)
     : QDialog(parent), ProgramPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath)
@@ -32,10 +32,7 @@ TAssociateDlg::TAssociateDlg(QWidget* parent, const QString& programPath)
     CloseBitBtn->setDefault(true);
     connect(SetSpBut, &QPushButton::clicked, this, &TAssociateDlg::SetSpButClick);
     connect(CloseBitBtn, &QPushButton::clicked, this, &QDialog::accept);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    CentreOnScreen(this);
     FormCreate();
     CloseBitBtn->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "app/AutoSveWin_.h"
 
+#include "platform/dialog_place.h"
 #include "platform/folder_widgets.h"
 #include "platform/folders.h"
 
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,8 +88,7 @@ TAutoSveWin::TAutoSveWin(QWidget* parent) : QDialog(parent)
     EditWinTemp->setText(GetTempFolder());
     EditUserDocs->setText(GetDocsFolder());
     RButSelDir->setChecked(true);
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 bool TAutoSveWin::SameFolder(const QString& a, const QString& b)

@@ -3,6 +3,7 @@
 #include "components/CompFiles.h"
 #include "components/core/comp_folder.h"
 #include "components/core/comp_text.h"
+#include "platform/dialog_place.h"
 #include "platform/msgbox.h"
 #include "schematic/render/render.h"
 
@@ -81,6 +82,7 @@ TSelCompWin::TSelCompWin(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::Tool, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(425, 374);
+    CentreOnScreen(this);
     setFont(UiFont("MS Sans Serif", 11));
     const QFont bold = UiFont("MS Sans Serif", 13, true);
     const QFont times = UiFont("Times New Roman", 13);

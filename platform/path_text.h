@@ -11,5 +11,6 @@
 std::string PathBytes(const QString& path);
 QString PathText(const std::string& bytes);
 
-// Puts a path on the clipboard as its exact bytes (plain text) and as a file URL.
+// Puts a path on the clipboard as its exact bytes (plain text) and as a file URL; the targets
+// that promise UTF-8 get its text with U+FFFD for each byte that is not UTF-8.
 void CopyPathToClipboard(const std::string& bytes);

@@ -1,11 +1,11 @@
 #include "search/DirSelect_.h"
 
+#include "platform/dialog_place.h"
 #include "platform/folder_widgets.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <sys/stat.h>
 
@@ -42,10 +42,7 @@ TDirSelect::TDirSelect(QWidget* parent) : QDialog(parent)
     connect(DirectoryListBox, &TDirectoryListBox::Click, this, &TDirSelect::DirectoryListBoxClick);
     connect(DirectoryListBox, &TDirectoryListBox::Change, this,
             [this] { DirLabel->setText(DirectoryListBox->Directory()); });
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    CentreOnScreen(this);
 }
 
 void TDirSelect::SetFolder(const std::string& folder)

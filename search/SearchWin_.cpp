@@ -391,7 +391,12 @@ void TSearchWin::PaintBoxDblClick()
 {
     if (!ValidSelection() || !search::PathExists(Found[SelIndex]))
         return;
-    assoc::OpenDocument(Found[SelIndex]);
+    // Nothing started means nothing will happen: the user would wait for a window in vain.
+    if (!assoc::OpenDocument(Found[SelIndex]))
+        ShowMessage(QStringLiteral("No program for schematic files could be started to open:\r") +
+                        PathText(Found[SelIndex]) +
+                        QStringLiteral("\r\rOstrin sets one with Options > \"Check and Set File Association ...\"."),
+                    this);
 }
 
 void TSearchWin::mnViewFileClick()

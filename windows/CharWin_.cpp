@@ -1,5 +1,6 @@
 #include "windows/CharWin_.h"
 
+#include "platform/dialog_place.h"
 #include "platform/msgbox.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 #include <array>
 
@@ -70,6 +70,7 @@ TCharWin::TCharWin(QWidget* parent) : QDialog(parent, FixedDialogFlags())
     setWindowTitle(QStringLiteral("Input Text String"));
     setFixedSize(510, 402);
     setMouseTracking(true);
+    CentreOnScreen(this);
 
     StrEdit = new QLineEdit(this);
     StrEdit->setGeometry(4, 1, 501, 26);
@@ -241,8 +242,6 @@ void TCharWin::mouseReleaseEvent(QMouseEvent* e)
 
 void TCharWin::showEvent(QShowEvent* e)
 {
-    if (QScreen* s = screen())
-        move(s->geometry().center() - rect().center());
     StrEdit->setFocus();
     QDialog::showEvent(e);
 }

@@ -1,5 +1,6 @@
 #include "windows/SaveWin_.h"
 
+#include "platform/dialog_place.h"
 #include "platform/folder_widgets.h"
 #include "platform/msgbox.h"
 
@@ -54,6 +55,7 @@ TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SaveWin"));
     setWindowTitle(QStringLiteral("Save the Circuit image as:"));
+    CentreOnScreen(this);
 
     DriveComboBox = new TDriveComboBox(this);
     DirectoryListBox = new TDirectoryListBox(this);

@@ -2,14 +2,15 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
 
+#include "platform/dialog_place.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 
@@ -44,6 +45,61 @@ private:
     TValueDialog* dlg_;
 };
 
+// The focus rectangle: a dotted line just inside r.
+void DrawFocusRect(QWidget* w, const QRect& r)
+{
+    QPainter p(w);
+    QPen pen(w->palette().color(QPalette::ButtonText), 1);
+    pen.setDashPattern({1, 1});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// A push button with a focus rectangle while it has the focus: the style marks the default
+// button alike whether it has the focus or not.
+class TFocusButton : public QPushButton {
+public:
+    TFocusButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPushButton::paintEvent(e);
+        if (hasFocus())
+            DrawFocusRect(this, rect().adjusted(4, 4, -4, -4));
+    }
+};
+
+// The up-down button: two arrow buttons for the mouse, one stop in the Tab order for the
+// keyboard, where the arrow keys step the value, with a focus rectangle while it has the focus.
+class TUpDown : public QWidget {
+public:
+    TUpDown(TValueDialog* dlg, QWidget* parent) : QWidget(parent), dlg_(dlg) { setFocusPolicy(Qt::TabFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Right: dlg_->UpDownSpinClick(true); break;
+        case Qt::Key_Down:
+        case Qt::Key_Left: dlg_->UpDownSpinClick(false); break;
+        default: QWidget::keyPressEvent(e); break;
+        }
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (hasFocus())
+            DrawFocusRect(this, rect());
+    }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
+
+private:
+    TValueDialog* dlg_;
+};
+
 void SetLabelColor(QLabel* l, TColor c)
 {
     QPalette pal = l->palette();
@@ -65,6 +121,7 @@ TValueDialog::TValueDialog(QWidget* parent, const char* formName, const char* ca
     // in the middle of a dialog that the title makes wider.
     FixDialogSize(this, QSize(kBodyWidth, kBodyHeight));
     Left = (width() - kBodyWidth) / 2;
+    CentreOnScreen(this);
     Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
@@ -80,16 +137,20 @@ TValueDialog::TValueDialog(QWidget* parent, const char* formName, const char* ca
     SzeLabel->setFont(PixelFont("Times New Roman", 16, true));
     SetLabelColor(SzeLabel, clNavy);
     SzeLabel->setGeometry(Left + 168, 16 + boxHeight + 8, 28, 22);
-    SpinUp = new QToolButton(this);
+    UpDownSpin = new TUpDown(this, this);
+    UpDownSpin->setGeometry(Left + 198, 16 + boxHeight + 4, 22, 30);
+    SpinUp = new QToolButton(UpDownSpin);
     SpinUp->setArrowType(Qt::UpArrow);
-    SpinUp->setGeometry(Left + 200, 16 + boxHeight + 6, 18, 13);
-    SpinDown = new QToolButton(this);
+    SpinUp->setGeometry(2, 2, 18, 13);
+    SpinDown = new QToolButton(UpDownSpin);
     SpinDown->setArrowType(Qt::DownArrow);
-    SpinDown->setGeometry(Left + 200, 16 + boxHeight + 19, 18, 13);
-    OkBitBut = new QPushButton(tr("OK"), this);
+    SpinDown->setGeometry(2, 15, 18, 13);
+    for (QToolButton* b : {SpinUp, SpinDown})
+        b->setFocusPolicy(Qt::NoFocus);
+    OkBitBut = new TFocusButton(tr("OK"), this);
     OkBitBut->setGeometry(Left + 40, 290, 75, 28);
     OkBitBut->setDefault(true);
-    CancelBitBut = new QPushButton(tr("Cancel"), this);
+    CancelBitBut = new TFocusButton(tr("Cancel"), this);
     CancelBitBut->setGeometry(Left + 126, 290, 75, 28);
     connect(SpinUp, &QToolButton::clicked, this, [this] { UpDownSpinClick(true); });
     connect(SpinDown, &QToolButton::clicked, this, [this] { UpDownSpinClick(false); });
@@ -102,8 +163,9 @@ QString TValueDialog::SzeText() const { return SzeLabel->text(); }
 
 void TValueDialog::showEvent(QShowEvent* e)
 {
-    if (QScreen* s = screen())
-        move(s->geometry().center() - rect().center());
+    // The style's own focus marks (the arrow dialog's check box) show from the start, not
+    // only once Tab was pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     OkBitBut->setFocus();
     PaintBoxPaint();
     QDialog::showEvent(e);

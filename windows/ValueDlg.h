@@ -40,6 +40,7 @@ public:
     QWidget* PaintBox = nullptr;
     QLabel* InfoLabel = nullptr;
     QLabel* SzeLabel = nullptr;
+    QWidget* UpDownSpin = nullptr;  // the up-down button: SpinUp and SpinDown in one Tab stop
     QToolButton* SpinUp = nullptr;
     QToolButton* SpinDown = nullptr;
     QPushButton* OkBitBut = nullptr;

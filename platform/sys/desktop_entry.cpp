@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 namespace xdg {
 
@@ -270,18 +271,30 @@ bool SplitExec(std::string_view exec, std::vector<std::string>& words, std::stri
     return true;
 }
 
+namespace {
+
+// The program word of a split Exec line as the file system names it: "%%" is a literal '%'
+// (a program word holds no other field code).
+std::string ProgramWord(const std::string& w)
+{
+    std::string program;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        program += w[i];
+        if (w[i] == '%' && i + 1 < w.size() && w[i + 1] == '%')
+            ++i;
+    }
+    return program;
+}
+
+} // namespace
+
 bool ExecProgram(std::string_view exec, std::string& program, std::string& error)
 {
     program.clear();
     std::vector<std::string> words;
     if (!SplitExec(exec, words, error))
         return false;
-    const std::string& w = words.front();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        program += w[i];
-        if (w[i] == '%' && i + 1 < w.size() && w[i + 1] == '%')
-            ++i;
-    }
+    program = ProgramWord(words.front());
     return true;
 }
 
@@ -294,7 +307,8 @@ bool ExpandExec(std::string_view exec, const TExecArgs& args, std::vector<std::s
         return false;
     bool usedFiles = false;
     const std::vector<std::string>& urls = args.Urls.empty() ? args.Files : args.Urls;
-    for (const std::string& w : words) {
+    argv.push_back(ProgramWord(words.front()));
+    for (const std::string& w : std::span(words).subspan(1)) {
         // Codes that stand for a list only count as a whole word.
         if (w == "%F" || w == "%U") {
             const auto& list = w == "%F" ? args.Files : urls;

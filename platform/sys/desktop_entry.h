@@ -45,7 +45,8 @@ std::string QuoteExecArg(std::string_view arg);
 // in. False, with error set, for an unterminated quote or an empty line.
 bool SplitExec(std::string_view exec, std::vector<std::string>& words, std::string& error);
 // The program an Exec value runs: its first word with "%%" read as a literal '%' (a program
-// word holds no other field code). False, with error set, when the line cannot be split.
+// word holds no other field code). Whatever looks at or starts the program goes through
+// here. False, with error set, when the line cannot be split.
 bool ExecProgram(std::string_view exec, std::string& program, std::string& error);
 
 // What the field codes of an Exec line stand for.
@@ -56,7 +57,8 @@ struct TExecArgs {
     std::string Name;                // %c
     std::string Location;            // %k
 };
-// The argument list an Exec value runs, its field codes replaced; "%%" is a literal '%'.
+// The argument list an Exec value runs: the program as ExecProgram reads it, then the other
+// words with their field codes replaced; "%%" is a literal '%'.
 // When the line has no code for files, the files are appended, so a document is never
 // silently dropped. False, with error set, when the line cannot be split.
 bool ExpandExec(std::string_view exec, const TExecArgs& args, std::vector<std::string>& argv,

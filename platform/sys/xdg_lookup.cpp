@@ -106,9 +106,8 @@ bool Startable(const TDesktopEntry& e)
         return false;
     if (!e.TryExec.empty() && FindProgram(e.TryExec).empty())
         return false;
-    std::vector<std::string> words;
-    std::string error;
-    return SplitExec(e.Exec, words, error) && !FindProgram(words.front()).empty();
+    std::string program, error;
+    return ExecProgram(e.Exec, program, error) && !FindProgram(program).empty();
 }
 
 // Every desktop entry file below folder, with its id ("sub/x.desktop" is "sub-x.desktop").

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include "platform/association.h"
 #include "platform/sys/desktop_entry.h"
 #include "platform/sys/xdg_lookup.h"
@@ -233,6 +235,20 @@ TEST_F(XdgLookup, DefaultsThenAddedThenEntriesNamingTheType)
     // The user's own copy of an entry hides the system's.
     App(DataHome, "listed.desktop", "MimeType=other/type;\n");
     EXPECT_EQ(Ids(AppsForType(dirs, t)), (std::vector<std::string>{"mine.desktop", "added.desktop", "vendor-sub.desktop"}));
+}
+
+// The program is looked for by the name the Exec line means, "%%" read as '%'.
+TEST_F(XdgLookup, ProgramInAFolderWithPercentSignsIsListed)
+{
+    const std::string t = "text/x-test";
+    for (const char* folder : {"my 100% app", "a%%b", "%f %u"}) {
+        const std::string program = Root + "/" + folder + "/prog";
+        Put(program, "#!/bin/sh\n");
+        ::chmod(program.c_str(), 0755);
+        App(DataHome, "pct.desktop", "MimeType=" + t + ";\n", EscapeValue(QuoteExecArg(program)));
+        const std::vector<TDesktopEntry> apps = AppsForType(TXdgDirs::FromEnv(), t);
+        EXPECT_EQ(Ids(apps), std::vector<std::string>{"pct.desktop"}) << folder;
+    }
 }
 
 TEST_F(XdgLookup, TypesOfAName)

@@ -9,10 +9,16 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "app/AssociateDlg_.h"
+#include "app/AutoSveWin_.h"
+#include "components/SelComp_.h"
+#include "tests/support/modal.h"
 #include "windows/CharWin_.h"
+#include "windows/SaveWin_.h"
 #include "windows/SizeDlg_.h"
 #include "windows/TypeArrowDlg_.h"
 #include "windows/TypeLineDlg_.h"
@@ -150,6 +156,68 @@ TEST(ValueDialogs, LineStyleSamples)
             EXPECT_LT(on, 150) << "style " << i;
     }
     EXPECT_TRUE(d.LabelWarn->text().startsWith("Note: Line Types only work when\n"));
+}
+
+// The keyboard alone: Tab reaches a control where the arrow keys step the value, and the
+// focused control shows that it has the focus, from the first showing on.
+TEST(ValueDialogs, KeyboardReachesAndStepsTheValueAndFocusShows)
+{
+    const struct {
+        const char* Name;
+        std::function<TValueDialog*()> Make;
+        int Max;
+    } cases[] = {
+        {"line width", [] { return new TSizeDialog; }, 15},
+        {"line style", [] { return new TTypeLineDialog; }, 5},
+        {"arrow type", [] { return new TTypeArrowDialog; }, 6},
+    };
+    auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto open = [&] {
+            std::unique_ptr<TValueDialog> d(c.Make());
+            d->Value() = 3;
+            d->show();
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+            return d;
+        };
+        {
+            // OK has the focus and shows it: drawn once the focus has gone back to a control
+            // that is no button (so OK stays the default button), it looks otherwise.
+            const std::unique_ptr<TValueDialog> d = open();
+            ASSERT_EQ(QApplication::focusWidget(), d->OkBitBut);
+            const QImage focused = d->OkBitBut->grab().toImage();
+            key(Qt::Key_Backtab);
+            ASSERT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+            EXPECT_NE(d->OkBitBut->grab().toImage(), focused) << "no focus mark on the OK button";
+        }
+        // Some number of Tabs from the start reaches a control where Up steps the value (an
+        // arrow key elsewhere may move the focus, so each try starts afresh).
+        std::unique_ptr<TValueDialog> d;
+        for (int tabs = 1; tabs <= 8 && !d; ++tabs) {
+            std::unique_ptr<TValueDialog> t = open();
+            for (int n = 0; n < tabs; ++n)
+                key(Qt::Key_Tab);
+            key(Qt::Key_Up);
+            if (t->Value() != 3)
+                d = std::move(t);
+        }
+        ASSERT_TRUE(d) << "no control in the Tab order steps the value";
+        EXPECT_EQ(d->Value(), 4);
+        EXPECT_EQ(d->SzeText(), "4");
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(d->Value(), 2);
+        for (int n = 0; n < 20; ++n)
+            key(Qt::Key_Up);
+        EXPECT_EQ(d->Value(), c.Max);
+        EXPECT_EQ(d->SzeText(), QString::number(c.Max));
+        QWidget* stepper = QApplication::focusWidget();
+        const QImage focused = stepper->grab().toImage();
+        key(Qt::Key_Tab);
+        EXPECT_NE(stepper->grab().toImage(), focused) << "no focus mark on the control that steps";
+    }
 }
 
 TEST(ArrowDialog, ReadBackAfterOkAndCancel)
@@ -336,5 +404,42 @@ TEST(FixedDialogs, FixedBeforeTheFirstShowWithRoomForTheWholeTitle)
         for (QWidget* child : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!child->isWindow() && child->isVisibleTo(d.get()))
                 EXPECT_TRUE(d->rect().contains(child->geometry())) << child->metaObject()->className();
+    }
+}
+
+// Centred on the screen, not on the owner, and again at each showing of a dialog kept for
+// the next one (the window manager's frame is left to the session tests).
+TEST(DialogPlace, CentredOnTheScreenAtEveryShowing)
+{
+    QWidget owner;
+    owner.setGeometry(10, 20, 300, 200);
+    owner.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* Name;
+        std::function<QDialog*(QWidget*)> Make;
+    } cases[] = {
+        {"component picker", [](QWidget* o) { return new TSelCompWin(o); }},
+        {"characters", [](QWidget* o) { return new TCharWin(o); }},
+        {"line width", [](QWidget* o) { return new TSizeDialog(o); }},
+        {"image export", [](QWidget*) { return new TSaveWin(); }},
+        {"association", [](QWidget* o) { return new TAssociateDlg(o); }},
+        {"autosave", [](QWidget* o) { return new TAutoSveWin(o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> d(c.Make(&owner));
+        for (int showing = 0; showing < 2; ++showing) {
+            QRect at;
+            testutil::WhenModalIs<QDialog>([&](QDialog* w) {
+                at = w->frameGeometry();
+                w->reject();
+            });
+            d->exec();
+            EXPECT_LE(std::abs(2 * at.x() + at.width() - 2 * screen.x() - screen.width()), 1) << showing;
+            EXPECT_LE(std::abs(2 * at.y() + at.height() - 2 * screen.y() - screen.height()), 1) << showing;
+            // Moved away meanwhile, it comes back.
+            d->move(0, 0);
+        }
     }
 }

@@ -36,7 +36,7 @@ TEST(PathText, EveryByteStringSurvivesTheRoundTrip)
     EXPECT_EQ(PathBytes(QString(QChar(0xDC41))), "\xef\xbf\xbd");
 }
 
-TEST(PathText, ClipboardGetsTheExactBytes)
+TEST(PathText, ClipboardGetsTheExactBytesAndValidText)
 {
     const std::string path = "/tmp/caf\xe9 \xc3\xa9.sch";
     CopyPathToClipboard(path);
@@ -44,6 +44,9 @@ TEST(PathText, ClipboardGetsTheExactBytes)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("text/plain").toStdString(), path);
     EXPECT_EQ(data->data("text/uri-list").toStdString(), "file:///tmp/caf%E9%20%C3%A9.sch\r\n");
+    // Text that promises UTF-8 holds it, the bad byte as U+FFFD; a reader of text gets that.
+    EXPECT_EQ(data->data("text/plain;charset=utf-8").toStdString(), "/tmp/caf\xef\xbf\xbd \xc3\xa9.sch");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("/tmp/caf\xef\xbf\xbd \xc3\xa9.sch"));
     CopyPathToClipboard("/tmp/plain.sch");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "/tmp/plain.sch");
 }

@@ -20,8 +20,10 @@
 
 #include <memory>
 
+#include "app/AssociateDlg_.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/path_text.h"
 #include "platform/folder_widgets.h"
 #include "search/DirSelect_.h"
 #include "search/SearchWin_.h"
@@ -335,6 +337,45 @@ TEST_F(SearchWin, FileNamedInAnyBytesIsCopiedExactlyAndViewingWithoutAViewerIsSa
     Win->mnViewFileClick();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "No program for text files was found.");
+}
+
+// Edit starts what the drawing program's association dialog wrote, from whatever folder the
+// program lives in; when nothing can be started the user hears of it.
+TEST_F(SearchWin, EditStartsTheAssociatedProgramFromAnyFolderElseSaysSo)
+{
+    const std::string file = Tree + "amp.sch";
+    Put(file, kSchematic);
+    Search();
+    Select(0, 0);
+    ASSERT_EQ(Win->SelIndex, 0);
+    for (const char* folder : {"my 100% app", "a%%b", "%f %u"}) {
+        SCOPED_TRACE(folder);
+        const std::string out = Root + "/args " + std::to_string(Messages.size());
+        const std::string program = Root + "/" + folder + "/Ostrin";
+        Recorder(program, out);
+        {
+            TAssociateDlg dlg(nullptr, PathText(program));
+            dlg.SetSpButClick();
+            ASSERT_FALSE(dlg.SetSpBut->isEnabled());
+        }
+        Win->PaintBoxDblClick();
+        EXPECT_EQ(Recorded(out), std::vector<std::string>{file});
+        QFile::remove(QString::fromStdString(out));
+        EXPECT_TRUE(Messages.empty());
+    }
+
+    // No association, and no launcher of the desktop either.
+    ::unlink((ConfigHome + "/mimeapps.list").c_str());
+    ::unlink((DataHome + "/applications/ostrin.desktop").c_str());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(Root + "/no programs"));
+    for (const char* name : {"BROWSER", "DEFAULT_BROWSER"})
+        qunsetenv(name);
+    Win->PaintBoxDblClick();
+    qputenv("PATH", path);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.startsWith("No program for schematic files could be started")) << Messages[0].Text.toStdString();
+    EXPECT_TRUE(Messages[0].Text.contains(PathText(file)));
 }
 
 TEST_F(SearchWin, DeleteGoesToTheTrashOrNowhere)

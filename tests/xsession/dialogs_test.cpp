@@ -1,5 +1,6 @@
-// The value dialogs as the window manager sees them: fixed in size, with no minimise or
-// maximise, and wide enough for their titles.
+// The dialogs as the window manager sees them: the value dialogs fixed in size, with no
+// minimise or maximise and wide enough for their titles; every dialog centred on the screen
+// at each showing.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -9,6 +10,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/AssociateDlg_.h"
+#include "app/AutoSveWin_.h"
+#include "components/SelComp_.h"
+#include "search/DirSelect_.h"
+#include "tests/support/modal.h"
+#include "windows/CharWin_.h"
+#include "windows/SaveWin_.h"
 #include "windows/SizeDlg_.h"
 #include "windows/TypeArrowDlg_.h"
 #include "windows/TypeLineDlg_.h"
@@ -70,5 +78,68 @@ TEST(DialogsUnderWm, ValueDialogsAreFixedInSizeWithoutMinimiseOrMaximise)
                                                        << h.Max.width() << "x" << h.Max.height();
         EXPECT_EQ(h.Min, d->size());
         d->close();
+    }
+}
+
+TEST(DialogsUnderWm, DialogsStandCentredOnTheScreenAtEveryShowing)
+{
+    ASSERT_TRUE(xs::Ready()) << "no X session with a window manager";
+    // An owner well away from the middle of the screen, as the frame may be.
+    QWidget owner;
+    owner.setWindowTitle("owner");
+    owner.setGeometry(40, 60, 500, 300);
+    owner.show();
+    ASSERT_FALSE(xs::SettledFrame(owner.winId(), 300, 5000).isNull());
+    const QRect screen = xs::ScreenRect();
+
+    struct Case {
+        const char* Name;
+        std::function<QDialog*(QWidget*)> Make;
+        bool Kept;  // made once and shown again, as the program keeps it; else one per showing
+    } cases[] = {
+        {"component picker", [](QWidget* o) { return new TSelCompWin(o); }, true},
+        {"folder dialog", [](QWidget* o) { return new TDirSelect(o); }, true},
+        {"characters", [](QWidget* o) { return new TCharWin(o); }, false},
+        {"line width", [](QWidget* o) { return new TSizeDialog(o); }, false},
+        {"line style", [](QWidget* o) { return new TTypeLineDialog(o); }, false},
+        {"arrow type", [](QWidget* o) { return new TTypeArrowDialog(o); }, false},
+        {"image export", [](QWidget*) { return new TSaveWin(); }, false},
+        {"association", [](QWidget* o) { return new TAssociateDlg(o); }, false},
+        {"autosave", [](QWidget* o) { return new TAutoSveWin(o); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> kept;
+        QRect first;
+        for (int showing = 0; showing < 3; ++showing) {
+            std::unique_ptr<QDialog> once;
+            QDialog* d = nullptr;
+            if (c.Kept) {
+                if (!kept)
+                    kept.reset(c.Make(&owner));
+                d = kept.get();
+            } else {
+                once.reset(c.Make(&owner));
+                d = once.get();
+            }
+            QRect frame;
+            testutil::WhenModalIs<QDialog>([&](QDialog* w) {
+                frame = xs::SettledFrame(w->winId(), 300, 5000);
+                w->reject();
+            });
+            d->exec();
+            ASSERT_FALSE(frame.isNull()) << "showing " << showing;
+            // Twice the offsets of the frame's middle from the screen's: at most a pixel either way.
+            EXPECT_LE(std::abs(2 * frame.x() + frame.width() - screen.width()), 2)
+                << "showing " << showing << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                << frame.height();
+            EXPECT_LE(std::abs(2 * frame.y() + frame.height() - screen.height()), 2)
+                << "showing " << showing << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                << frame.height();
+            if (showing == 0)
+                first = frame;
+            else
+                EXPECT_EQ(frame, first) << "showing " << showing;
+        }
     }
 }

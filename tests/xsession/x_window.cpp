@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
 #include <vector>
 
 namespace xs {
@@ -209,6 +210,52 @@ void RequestMaximise(TWin w)
     SendToRoot(w, "_NET_WM_STATE",
                {1 /* add */, static_cast<long>(A("_NET_WM_STATE_MAXIMIZED_HORZ")),
                 static_cast<long>(A("_NET_WM_STATE_MAXIMIZED_VERT")), 1 /* from an application */});
+}
+
+bool ReadSelection(const char* selection, const char* target, TSelection& out, int ms)
+{
+    out = {};
+    const Window root = DefaultRootWindow(dpy);
+    const Window w = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = A("OSTRIN_TEST_SELECTION");
+    XConvertSelection(dpy, A(selection), A(target), property, w, CurrentTime);
+    XFlush(dpy);
+    XEvent e{};
+    const bool answered = WaitFor([&] { return XCheckTypedWindowEvent(dpy, w, SelectionNotify, &e) != 0; }, ms);
+    bool ok = false;
+    if (answered && e.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, w, e.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n,
+                               &after, &data) == Success) {
+            if (format == 8 && data)
+                out.Bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n));
+            else if (format == 32 && data)
+                out.Bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n * sizeof(long)));
+            if (char* name = type != None ? XGetAtomName(dpy, type) : nullptr) {
+                out.Type = QString::fromLatin1(name);
+                XFree(name);
+            }
+            ok = true;
+        }
+        if (data)
+            XFree(data);
+    }
+    XDestroyWindow(dpy, w);
+    XFlush(dpy);
+    return ok;
+}
+
+QStringList SelectionTargets(const char* selection)
+{
+    TSelection s;
+    if (!ReadSelection(selection, "TARGETS", s) || s.Type != "ATOM")
+        return {};
+    std::vector<unsigned long> atoms(static_cast<std::size_t>(s.Bytes.size()) / sizeof(long));
+    std::memcpy(atoms.data(), s.Bytes.constData(), atoms.size() * sizeof(long));
+    return AtomNames(atoms);
 }
 
 bool WaitFor(const std::function<bool()>& cond, int ms)

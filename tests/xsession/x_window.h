@@ -2,6 +2,7 @@
 // What the X server and the window manager say about a window, read straight from the
 // server: its outer frame, its size hints, the actions the manager allows, and the
 // manager's close and maximise requests.
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -53,6 +54,17 @@ QStringList States(TWin w);
 void RequestClose(TWin w);
 // Asks the manager to maximise the window in both directions.
 void RequestMaximise(TWin w);
+
+// What the owner of a selection ("CLIPBOARD") gives for one target ("UTF8_STRING"), and the
+// type it says the bytes are; false when it refuses or does not answer within ms. The
+// owner may be this process: Qt's events run while it waits.
+struct TSelection {
+    QByteArray Bytes;
+    QString Type;
+};
+bool ReadSelection(const char* selection, const char* target, TSelection& out, int ms = 5000);
+// The targets the owner offers, by name.
+QStringList SelectionTargets(const char* selection);
 
 // Polls cond every 20 ms for at most ms milliseconds, letting Qt's events run between.
 bool WaitFor(const std::function<bool()>& cond, int ms);
