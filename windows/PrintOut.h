@@ -23,7 +23,8 @@ TPrintLayout PrintLayoutFor(int pageWidth, int pageHeight, int dpi, int bmpWidth
 QString PrintJobTitle(const QString& caption);
 
 // Prints the bitmap on one page of printer with the caption above it. False with a
-// reason when the printer could not start, finish or reported an error.
+// reason when the printer could not start, finish or reported an error. A PDF file is
+// replaced only once it is whole; a failed write says the system's reason.
 bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error);
 
 // Puts the bitmap on the clipboard at 8 bits per pixel (an 8-bit indexed bitmap as it is,
