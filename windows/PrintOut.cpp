@@ -1,20 +1,25 @@
 #include "windows/PrintOut.h"
 
+#include "platform/file_dialogs.h"
 #include "platform/fonts.h"
 #include "platform/image_write.h"
 #include "platform/msgbox.h"
 #include "platform/sys/files.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -168,6 +173,36 @@ bool StoreBitmapOnClipboard(const QImage& bmp)
     }
 }
 
+namespace {
+
+// The print-to-file chooser behind the dialog's "..." button: the toolkit's own opens a
+// file dialog that reads the files it lists. As the toolkit's, it fills the name box and
+// picks the last printer entry, the PDF file; the print dialog asks about replacing.
+void ChoosePrintFile(QPrintDialog* dlg)
+{
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!name)
+        return;
+    QPointer<QPrintDialog> self(dlg);
+    const QFileInfo now(name->text());
+    TFileDialogSpec spec;
+    spec.Save = true;
+    spec.Folder = now.absolutePath();
+    spec.Name = now.fileName();
+    spec.Filters = {{QStringLiteral("All files (*.*)"), QStringLiteral("*")}};
+    spec.AskReplace = false;
+    TFileDialog chooser(dlg);
+    chooser.setWindowTitle(QPrintDialog::tr("Print To File ..."));
+    const QString file = chooser.Run(spec);
+    if (!self || file.isEmpty())
+        return;
+    name->setText(file);
+    if (auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers")); printers && printers->count() > 0)
+        printers->setCurrentIndex(printers->count() - 1);
+}
+
+} // namespace
+
 QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent)
 {
     auto* dlg = new QPrintDialog(&printer, parent);
@@ -176,6 +211,10 @@ QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent)
         if (!c || !qobject_cast<QFileSystemModel*>(c->model()))
             continue;
         box->setCompleter(nullptr);   // deletes it when the box owns it
+    }
+    if (auto* browse = dlg->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))) {
+        QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QAbstractButton::clicked, dlg, [dlg] { ChoosePrintFile(dlg); });
     }
     return dlg;
 }

@@ -35,6 +35,6 @@ bool StoreBitmapOnClipboard(const QImage& bmp);
 
 // The toolkit's print dialog, with no file-system completer on any of its boxes: its
 // output-file completer reads what lies in a typed folder on this thread, and in /proc/
-// that blocks for good. The box stays for typing and its browse button for choosing.
-// Owned by parent.
+// that blocks for good. The box stays for typing, and its browse button chooses the file
+// with our own file dialog, which reads nothing it lists. Owned by parent.
 QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent);
