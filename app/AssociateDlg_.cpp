@@ -3,6 +3,7 @@
 #include "platform/association.h"
 #include "platform/caption.h"
 #include "platform/dialog_place.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 TAssociateDlg::TAssociateDlg(QWidget* parent, const QString& programPath)
@@ -55,8 +57,15 @@ void TAssociateDlg::FormCreate()
 void TAssociateDlg::SetSpButClick()
 {
     std::string error;
-    // A failure shows itself: the line keeps the old association and the button stays on.
-    assoc::WriteSchAssociation(QFile::encodeName(ProgramPath).toStdString(), error);
+    // On a failure the line keeps the old association, the button stays on and a message
+    // says why (a full disk, a folder that may not be written).
+    if (!assoc::WriteSchAssociation(QFile::encodeName(ProgramPath).toStdString(), error)) {
+        QPointer<TAssociateDlg> self(this);
+        MessageDlg(QStringLiteral("The file association could not be set:\r") + QString::fromStdString(error),
+                   TMsgDlgType::mtError, mbOK, this);
+        if (!self)
+            return;
+    }
     QApplication::processEvents();
     FormCreate();
 }

@@ -1,11 +1,11 @@
 #include "app/AutoSveWin_.h"
 
 #include "platform/dialog_place.h"
+#include "platform/file_dialogs.h"
 #include "platform/folder_widgets.h"
 #include "platform/folders.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,10 +79,7 @@ TAutoSveWin::TAutoSveWin(QWidget* parent) : QDialog(parent)
     connect(SpButFolder, &QToolButton::clicked, this, [this] { SpButFolderClick(); });
     connect(RButSelDir, &QRadioButton::clicked, this, [this] { RButSelDirClick(); });
 
-    BrowseForFolder = [](QWidget* owner, const QString& title) {
-        return QFileDialog::getExistingDirectory(owner, title, QString(),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    };
+    BrowseForFolder = [](QWidget* owner, const QString& title) { return AskFolder(owner, title); };
 
     // FormCreate.
     EditWinTemp->setText(GetTempFolder());

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -45,12 +44,9 @@ bool ReadCompLines(const QString& path, TLines& lines, QString& error)
 
 bool WriteCompLines(const QString& path, const TLines& lines, QString& error)
 {
-    QSaveFile f(path);
-    const std::string_view text = lines.TextView();
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !f.commit()) {
-        error = f.errorString();
-        f.cancelWriting();
+    std::string why;
+    if (!sys::WriteFileAtomic(Bytes(path), lines.TextView(), why)) {
+        error = QString::fromStdString(why);
         return false;
     }
     return true;

@@ -4,12 +4,12 @@
 #include "components/core/comp_folder.h"
 #include "components/core/comp_text.h"
 #include "platform/dialog_place.h"
+#include "platform/file_dialogs.h"
 #include "platform/msgbox.h"
 #include "schematic/render/render.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,10 +149,7 @@ TSelCompWin::TSelCompWin(QWidget* parent) : QDialog(parent)
         if (!ChangeDetached)
             CompNmeEditChange();
     });
-    ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select A Folder:"), QString(),
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    };
+    ChooseFolder = [this] { return AskFolder(this, QStringLiteral("Select A Folder:")); };
     CompNmeEdit->setFocus();
     PaintBoxPaint();
 }

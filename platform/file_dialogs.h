@@ -1,8 +1,10 @@
 #pragma once
-// Our open and save dialogs (Qt's own, not the desktop's, so that tests can drive them).
-// Every file dialog of the programs is a TFileDialog readied by Prepare, so each one lists
-// every file under "All files", starts with a clean name box and leaves no completion list
-// behind.
+// Our open and save dialogs and folder pickers (Qt's own, not the desktop's, so that tests
+// can drive them). Every file dialog of the programs is a TFileDialog readied by Prepare, so
+// each one lists every file under "All files", starts with a clean name box and leaves no
+// completion list behind. A TFileDialog never reads a file it lists or completes: icons and
+// types come from kinds and names alone, so a folder such as /proc, whose /proc/kmsg waits
+// in read for the kernel's next message, is listed like any other.
 #include <QFileDialog>
 #include <QString>
 
@@ -25,6 +27,8 @@ struct TFileDialogSpec {
     // case, for instance): that path for a chosen one. The replace question is then asked
     // about the file really written, and the dialog returns that path.
     std::function<QString(const QString&)> WrittenPath;
+    // False for a save dialog whose caller asks about replacing the file itself.
+    bool AskReplace = true;
 };
 
 class TFileDialog : public QFileDialog {
@@ -42,10 +46,14 @@ public:
 
 private:
     std::function<QString(const QString&)> written_;
+    bool askReplace_ = true;
 };
 
 // A dialog for one use: the chosen path, or empty when cancelled.
 QString AskFile(QWidget* parent, const TFileDialogSpec& spec);
+// A folder picker for one use, starting in folder (the working folder when empty): the
+// chosen folder, or empty when cancelled.
+QString AskFolder(QWidget* parent, const QString& title, const QString& folder = {});
 
 // Sets the dialog's name filters. The captions are shown as given while each matches its own
 // patterns, so that an "All files (*.*)" entry can match every file, also one without a dot.

@@ -274,9 +274,11 @@ void TFileListBox::Update()
     const QSignalBlocker block(this);
     clear();
     Files.clear();
+    // Regular files only (links followed): a FIFO, a device or a dangling link is no file
+    // to choose.
     if (!Dir.empty())
         for (const sys::TDirEntry& e : ListEntries(Dir))
-            if (e.Kind != sys::TEntryKind::Directory && MaskMatch(FileMask, e.Name))
+            if (e.Kind == sys::TEntryKind::Regular && MaskMatch(FileMask, e.Name))
                 Files.push_back(e.Name);
     SortFileNames(Files);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);

@@ -1,6 +1,7 @@
 #pragma once
 // The folder pickers' parts: a folder list (the current folder's ancestors, then its
-// subfolders), a drive box of mounted volumes and a file list of one folder and mask.
+// subfolders), a drive box of mounted volumes and a file list of one folder and mask (its
+// regular files). They list names and kinds only and never read a file.
 // Paths are kept as local 8-bit bytes, so folders whose names are not valid UTF-8 can be
 // shown and entered; the QString forms are for display and for Qt calls.
 #include "platform/path_text.h"

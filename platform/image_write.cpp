@@ -3,8 +3,8 @@
 
 #include "platform/sys/files.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -570,18 +570,9 @@ TImageFormat ImageFormatOfName(const QString& path)
 
 bool WriteWholeFile(const QString& path, const std::string& bytes, QString& error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        error = f.errorString();
+    std::string why;
+    if (!sys::WriteFileAtomic(QFile::encodeName(path).toStdString(), bytes, why)) {
+        error = QString::fromStdString(why);
         return false;
     }
     return true;

@@ -1,16 +1,25 @@
 #include "windows/PrintOut.h"
 
+#include "platform/file_dialogs.h"
 #include "platform/fonts.h"
 #include "platform/image_write.h"
 #include "platform/msgbox.h"
+#include "platform/sys/files.h"
 
+#include <QAbstractButton>
+#include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -42,25 +51,22 @@ QString PrintJobTitle(const QString& caption)
     return caption.mid(cut + 1);
 }
 
-bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error)
+namespace {
+
+// The page on a printer or a PDF writer: the title in the top margin, the picture in its box.
+bool DrawPage(QPaintDevice& page, int dpi, const QImage& bmp, const QString& caption, QString& error)
 {
-    if (bmp.isNull()) {
-        error = QStringLiteral("There is no picture to print.");
-        return false;
-    }
-    printer.setDocName(PrintJobTitle(caption));
     QPainter p;
-    if (!p.begin(&printer)) {
+    if (!p.begin(&page)) {
         error = QStringLiteral("The printer could not be started.");
         return false;
     }
-    const int dpi = printer.resolution();
-    const TPrintLayout l = PrintLayoutFor(printer.width(), printer.height(), dpi, bmp.width(), bmp.height());
+    const TPrintLayout l = PrintLayoutFor(page.width(), page.height(), dpi, bmp.width(), bmp.height());
     QFont font(ResolveFontFamily("Times New Roman"));
     font.setPixelSize(std::max(1, static_cast<int>(std::nearbyint(12.0 * dpi / 72.0))));
     p.setFont(font);
     p.setPen(Qt::black);
-    const QFontMetrics fm(font, &printer);
+    const QFontMetrics fm(font, &page);
     // The title line stands in the top margin, its cell ending where the picture starts.
     p.drawText(l.Margin, l.Margin - fm.height() + fm.ascent(), caption);
     // A line drawing: the PDF engine would otherwise store it as a JPEG.
@@ -70,6 +76,51 @@ bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, Q
         error = QStringLiteral("The print job could not be finished.");
         return false;
     }
+    return true;
+}
+
+// Printing to a PDF file: the toolkit's PDF printer writes the file itself and never checks
+// its writes, so a full disk left a cut file and a print taken for done. The page is made
+// in memory instead and written as every file is, whole or not at all.
+bool PrintToPdfFile(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error)
+{
+    QByteArray pdf;
+    {
+        QBuffer out(&pdf);
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        const QImage shown =
+            printer.colorMode() == QPrinter::GrayScale ? bmp.convertToFormat(QImage::Format_Grayscale8) : bmp;
+        if (!DrawPage(writer, writer.resolution(), shown, caption, error))
+            return false;
+    }
+    std::string why;
+    if (!sys::WriteFileAtomic(QFile::encodeName(printer.outputFileName()).toStdString(),
+                              std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), why)) {
+        error = printer.outputFileName() + QStringLiteral(": ") + QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error)
+{
+    if (bmp.isNull()) {
+        error = QStringLiteral("There is no picture to print.");
+        return false;
+    }
+    printer.setDocName(PrintJobTitle(caption));
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return PrintToPdfFile(printer, bmp, caption, error);
+    if (!DrawPage(printer, printer.resolution(), bmp, caption, error))
+        return false;
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         error = QStringLiteral("The printer reported an error.");
         return false;
@@ -122,6 +173,36 @@ bool StoreBitmapOnClipboard(const QImage& bmp)
     }
 }
 
+namespace {
+
+// The print-to-file chooser behind the dialog's "..." button: the toolkit's own opens a
+// file dialog that reads the files it lists. As the toolkit's, it fills the name box and
+// picks the last printer entry, the PDF file; the print dialog asks about replacing.
+void ChoosePrintFile(QPrintDialog* dlg)
+{
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!name)
+        return;
+    QPointer<QPrintDialog> self(dlg);
+    const QFileInfo now(name->text());
+    TFileDialogSpec spec;
+    spec.Save = true;
+    spec.Folder = now.absolutePath();
+    spec.Name = now.fileName();
+    spec.Filters = {{QStringLiteral("All files (*.*)"), QStringLiteral("*")}};
+    spec.AskReplace = false;
+    TFileDialog chooser(dlg);
+    chooser.setWindowTitle(QPrintDialog::tr("Print To File ..."));
+    const QString file = chooser.Run(spec);
+    if (!self || file.isEmpty())
+        return;
+    name->setText(file);
+    if (auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers")); printers && printers->count() > 0)
+        printers->setCurrentIndex(printers->count() - 1);
+}
+
+} // namespace
+
 QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent)
 {
     auto* dlg = new QPrintDialog(&printer, parent);
@@ -130,6 +211,10 @@ QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent)
         if (!c || !qobject_cast<QFileSystemModel*>(c->model()))
             continue;
         box->setCompleter(nullptr);   // deletes it when the box owns it
+    }
+    if (auto* browse = dlg->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))) {
+        QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QAbstractButton::clicked, dlg, [dlg] { ChoosePrintFile(dlg); });
     }
     return dlg;
 }

@@ -23,7 +23,8 @@ TPrintLayout PrintLayoutFor(int pageWidth, int pageHeight, int dpi, int bmpWidth
 QString PrintJobTitle(const QString& caption);
 
 // Prints the bitmap on one page of printer with the caption above it. False with a
-// reason when the printer could not start, finish or reported an error.
+// reason when the printer could not start, finish or reported an error. A PDF file is
+// replaced only once it is whole; a failed write says the system's reason.
 bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error);
 
 // Puts the bitmap on the clipboard at 8 bits per pixel (an 8-bit indexed bitmap as it is,
@@ -34,6 +35,6 @@ bool StoreBitmapOnClipboard(const QImage& bmp);
 
 // The toolkit's print dialog, with no file-system completer on any of its boxes: its
 // output-file completer reads what lies in a typed folder on this thread, and in /proc/
-// that blocks for good. The box stays for typing and its browse button for choosing.
-// Owned by parent.
+// that blocks for good. The box stays for typing, and its browse button chooses the file
+// with our own file dialog, which reads nothing it lists. Owned by parent.
 QPrintDialog* MakePrintDialog(QPrinter& printer, QWidget* parent);

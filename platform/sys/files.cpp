@@ -65,7 +65,8 @@ bool TReadFile::Open(const std::string& path)
         error_ = ErrorText(ENOENT);
         return false;
     }
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    // O_NONBLOCK, kept for the reads too: opening a FIFO would otherwise wait for a writer,
+    // and a few "regular" files (/proc/kmsg) wait in read for data that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error_ = ErrorText(errno);
@@ -82,10 +83,6 @@ bool TReadFile::Open(const std::string& path)
         ::close(fd);
         return false;
     }
-    // Regular files never block; clear the flag so reads behave normally.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     size_ = st.st_size;
     return true;

@@ -35,7 +35,8 @@ public:
     const std::string& Error() const { return error_; }
     // Size when opened.
     int64_t Size() const { return size_; }
-    // Up to n bytes into buf: the count, 0 at the end, -1 on an error (Error() says why).
+    // Up to n bytes into buf: the count, 0 at the end, -1 on an error (Error() says why). A
+    // file with nothing to give yet is an error too ("Resource temporarily unavailable").
     int64_t Read(char* buf, std::size_t n);
     // Reads until buf holds n bytes or the file ends; -1 on an error.
     int64_t ReadFull(char* buf, std::size_t n);

@@ -16,6 +16,8 @@
 #include "app/Main_.h"
 #include "platform/association.h"
 #include "platform/sys/desktop_entry.h"
+#include "platform/msgbox.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/modal.h"
 #include "tests/support/xdg_fixture.h"
 
@@ -276,6 +278,35 @@ TEST_F(AssociateDialog, ShowsWhatIsSetAndSetsItOnce)
         EXPECT_EQ(dlg.AssEdit->text(), "(*.SCH file is registered as: application/x-ostrin-schematic)");
         EXPECT_TRUE(dlg.SetSpBut->isEnabled());
     }
+}
+
+TEST_F(AssociateDialog, FullDiskKeepsTheUsersListWholeAndSaysWhy)
+{
+    // The package and the entry fit on the disk; the user's list, grown by the merge, does not.
+    const std::string program = Program("Ostrin");
+    const std::size_t room =
+        std::max(assoc::SchMimePackage().size(), assoc::SchDesktopEntry(program).size());
+    const std::string before =
+        "[Default Applications]\ntext/plain=gedit.desktop;\n# " + std::string(room, 'x') + "\n";
+    Put(ListPath(), before);
+    std::vector<QString> shown;
+    SetMsgResponder([&](const TMsgRecord& r) {
+        shown.push_back(r.Text);
+        return int(mrOk);
+    });
+    TAssociateDlg dlg(nullptr, QString::fromStdString(program));
+    std::string error;
+    {
+        const testutil::TFullDisk full(room);
+        EXPECT_FALSE(assoc::WriteSchAssociation(program, error));
+        dlg.SetSpButClick();
+    }
+    SetMsgResponder({});
+    EXPECT_EQ(error, ListPath() + ": File too large");
+    EXPECT_EQ(testutil::ReadFile(ListPath()), before);
+    // The dialog says why.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].toStdString(), "The file association could not be set:\r" + error);
 }
 
 TEST_F(AssociateDialog, ProgramPathWithPercentSignsIsRecognisedAfterWriting)

@@ -7,6 +7,7 @@
 #include "schematic/Schem_.h"
 #include "components/core/comp_text.h"
 #include "platform/msgbox.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/modal.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QDir>
+#include <unistd.h>
 #include "tests/support/test_util.h"
 
 
@@ -190,6 +193,46 @@ TEST_F(CompWinTest, FailedSaveAsKeepsTheOldNameAndTheWork)
     EXPECT_EQ(win->ModifiedPanel(), " Modified");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].startsWith("Error! The file could not be saved:"));
+}
+
+TEST_F(CompWinTest, SaveOnAFullDiskOrIntoARefusedFolderKeepsTheFileAndTheMark)
+{
+    // Library > Edit Component, a change, the disk fills, Library > Save Component.
+    const QString path = tmp.path() + "/DIODE.CMP";
+    const std::string old = "COMPONENT\r\n<SHAPE>\r\n1\r\n-8\r\n0\r\n8\r\n0\r\n0\r\n";
+    ASSERT_TRUE(testutil::WriteFile(path.toStdString(), old));
+    frame->OpenCompWin(path);
+    win = dynamic_cast<TCompWin*>(frame->ActiveChild());
+    ASSERT_TRUE(win);
+    DrawLine(200, 200, 240, 220);
+    ASSERT_EQ(win->ModifiedPanel(), " Modified");
+    {
+        const testutil::TFullDisk full;
+        frame->mnSaveComp->trigger();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error! The file could not be saved:\r" + path + "\rFile too large");
+    EXPECT_EQ(win->ModifiedPanel(), " Modified");
+    EXPECT_EQ(testutil::ReadFile(path.toStdString()), old);
+
+    // A folder that takes no new file (for the superuser, /proc): the same.
+    messages.clear();
+    QString refused = "/proc/version";
+    if (::geteuid() != 0) {
+        QDir().mkpath(tmp.path() + "/ro");
+        refused = tmp.path() + "/ro/DIODE.CMP";
+        ASSERT_TRUE(testutil::WriteFile(refused.toStdString(), old));
+        QFile::setPermissions(tmp.path() + "/ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const std::string before = testutil::ReadFile(refused.toStdString());
+    win->FileName = refused;
+    frame->mnSaveComp->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("Error! The file could not be saved:\r" + refused + "\r")) << messages[0].toStdString();
+    EXPECT_GT(messages[0].size(), ("Error! The file could not be saved:\r" + refused + "\r").size());
+    EXPECT_EQ(win->ModifiedPanel(), " Modified");
+    EXPECT_EQ(testutil::ReadFile(refused.toStdString()), before);
+    QFile::setPermissions(tmp.path() + "/ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(CompWinTest, CloseQuestionYesKeepsTheWindowWhenNothingWasWritten)

@@ -1,5 +1,7 @@
 #include "platform/sys/files.h"
 
+#include "tests/support/special_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -38,6 +40,10 @@ TEST_F(FilesTest, ReadsRegularFilesAndRefusesEverythingElseWithoutBlocking)
 {
     const std::string text = Put(dir + "a.sch", std::string("SCHEMATIC\r\n\0x", 13));
     ASSERT_EQ(::mkfifo((dir + "pipe.sch").c_str(), 0600), 0);
+    // A FIFO with a writer that never writes.
+    ASSERT_EQ(::mkfifo((dir + "busy.sch").c_str(), 0600), 0);
+    const int writer = ::open((dir + "busy.sch").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
     ASSERT_EQ(::mkdir((dir + "d.sch").c_str(), 0700), 0);
     ASSERT_EQ(::symlink((dir + "missing").c_str(), (dir + "dangling.sch").c_str()), 0);
 
@@ -49,6 +55,7 @@ TEST_F(FilesTest, ReadsRegularFilesAndRefusesEverythingElseWithoutBlocking)
     const Case cases[] = {
         {text, true, ""},
         {dir + "pipe.sch", false, "Not a regular file"},
+        {dir + "busy.sch", false, "Not a regular file"},
         {"/dev/zero", false, "Not a regular file"},
         {dir + "d.sch", false, "Is a directory"},
         {dir + "dangling.sch", false, "No such file or directory"},
@@ -68,6 +75,28 @@ TEST_F(FilesTest, ReadsRegularFilesAndRefusesEverythingElseWithoutBlocking)
         EXPECT_EQ(bufError, c.error) << c.path;
         EXPECT_EQ(buf.View(), out) << c.path;
     }
+    ::close(writer);
+}
+
+TEST_F(FilesTest, ARegularFileWithNothingToGiveYetIsAnErrorAtOnce)
+{
+    // /proc/kmsg is a regular file whose read waits for the kernel's next message.
+    if (!testutil::KmsgWouldBlock())
+        GTEST_SKIP() << "/proc/kmsg cannot be read here or holds unread messages";
+    sys::TReadFile f;
+    ASSERT_TRUE(f.Open("/proc/kmsg")) << f.Error();
+    char buf[64];
+    EXPECT_EQ(f.Read(buf, sizeof buf), -1);
+    EXPECT_EQ(f.Error(), "Resource temporarily unavailable");
+    // Through the whole-file readers and a link named like a drawing.
+    ASSERT_EQ(::symlink("/proc/kmsg", (dir + "kmsg.sch").c_str()), 0);
+    std::string out = "old", error;
+    EXPECT_FALSE(sys::ReadRegularFile(dir + "kmsg.sch", out, error));
+    EXPECT_EQ(error, "Resource temporarily unavailable");
+    EXPECT_EQ(out, "");
+    sys::TByteBuf buffer;
+    EXPECT_FALSE(sys::ReadRegularFile(dir + "kmsg.sch", buffer, error));
+    EXPECT_EQ(error, "Resource temporarily unavailable");
 }
 
 TEST_F(FilesTest, UnreadableFileSaysWhy)

@@ -1,7 +1,7 @@
 // Hostile input through every reader of outside bytes: generated files (numbers at and past
 // the 32-bit ends, shapes of 10^9 pixels of every kind and style, a 100 MB line, millions of
-// empty lines or bare keywords, NUL bytes, binary, odd line ends) and things that are no
-// file at all. Each is read and drawn by the real code paths; a hang is caught by the test
+// empty lines or bare keywords, NUL bytes, binary, odd line ends), things that are no
+// file at all and a "regular" file that never gives its bytes. Each is read and drawn by the real code paths; a hang is caught by the test
 // time limit, a fault by the sanitizer build.
 #include "app/Main_.h"
 #include "components/core/comp_text.h"
@@ -18,6 +18,7 @@
 #include "schematic/render/render.h"
 #include "schematic/render/view_scale.h"
 #include "viewers/render/preview.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,7 +115,7 @@ std::string Binary(std::size_t n)
     return s;
 }
 
-enum class TMake { Bytes, Fifo, SymlinkLoop, Folder, Unreadable };
+enum class TMake { Bytes, Fifo, BusyFifo, WaitsForData, SymlinkLoop, Folder, Unreadable };
 
 struct THostile {
     const char* Name;
@@ -139,6 +141,8 @@ const THostile Cases[] = {
     {"LfCr", TMake::Bytes, [] { return std::string("SCHEMATIC\n\r<SHAPE>\n\r1\n\r0\n\r0\n\r10\n\r10\n\r0\n\r"); }},
     {"TornTail", TMake::Bytes, [] { return Lines({"SCHEMATIC", "<TEXT>", "a", "0", "1", "2"}) + "SCHEMATIC\r\n<SHA"; }},
     {"Fifo", TMake::Fifo, nullptr},
+    {"FifoWithASilentWriter", TMake::BusyFifo, nullptr},
+    {"LinkToKmsg", TMake::WaitsForData, nullptr},
     {"SymlinkLoop", TMake::SymlinkLoop, nullptr},
     {"Folder", TMake::Folder, nullptr},
     {"Unreadable", TMake::Unreadable, nullptr},
@@ -159,6 +163,17 @@ protected:
             break;
         }
         case TMake::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        case TMake::BusyFifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            break;
+        case TMake::WaitsForData:
+            // A "regular" file whose read waits for the kernel's next message.
+            if (!testutil::KmsgWouldBlock())
+                GTEST_SKIP() << "/proc/kmsg cannot be read here or holds unread messages";
+            ASSERT_EQ(::symlink("/proc/kmsg", path.c_str()), 0);
+            break;
         case TMake::SymlinkLoop: ASSERT_EQ(::symlink("hostile.sch", path.c_str()), 0); break;
         case TMake::Folder: ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); break;
         case TMake::Unreadable:
@@ -171,10 +186,16 @@ protected:
             return int(mrOk);
         });
     }
-    void TearDown() override { SetMsgResponder({}); }
+    void TearDown() override
+    {
+        SetMsgResponder({});
+        if (writer >= 0)
+            ::close(writer);
+    }
 
     QTemporaryDir tmp;
     std::string path;
+    int writer = -1;
     std::vector<QString> messages;
 };
 

@@ -7,16 +7,15 @@
 #include "schematic/core/sch_text.h"
 #include "schematic/render/export.h"
 #include "schematic/render/render.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_util.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <vector>
-#include <sys/resource.h>
 
 namespace {
 
@@ -421,18 +420,14 @@ TEST(ExportBands, AFailingWriteSaysTheSystemsReasonAndLeavesNoFile)
     const TSchModel m = CrossingModel();
     const std::string path = dir.path().toStdString() + "/big.bmp";
     ASSERT_TRUE(testutil::WriteFile(path, "old"));
-    // A file-size limit stands in for a full disk: the write fails part way with its errno.
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The write fails part way with its errno.
     std::string error;
     TExportBands bands(m, ViewAt(8));
-    const bool ok = SaveImageFile(bands, TImageFormat::Bmp, 24, 100, path, error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok = true;
+    {
+        const testutil::TFullDisk full(64 * 1024);
+        ok = SaveImageFile(bands, TImageFormat::Bmp, 24, 100, path, error);
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(testutil::ReadFile(path), "old");

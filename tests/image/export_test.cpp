@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "schematic/Schem_.h"
 #include "schematic/render/export.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/modal.h"
 #include "tests/support/test_util.h"
 
@@ -249,6 +250,31 @@ TEST(PrintBitmap, APdfPageShowsThePictureInItsBoxUnderTheTitle)
     printer.setOutputFileName(tmp.path() + "/no/such/folder/page.pdf");
     EXPECT_FALSE(PrintBitmap(printer, bmp, "t", error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PrintBitmap, APdfFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    // The toolkit's own PDF printer left a cut file here and reported success.
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/page.pdf";
+    ASSERT_TRUE(testutil::WriteFile(path.toStdString(), "old"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QImage bmp(400, 200, QImage::Format_RGB32);
+    bmp.fill(qRgb(0, 0, 255));
+    QString error;
+    bool ok = true;
+    {
+        const testutil::TFullDisk full(1024);
+        ok = PrintBitmap(printer, bmp, "Schematic: /x/amp.sch", error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, path + ": File too large");
+    EXPECT_EQ(testutil::ReadFile(path.toStdString()), "old");
+    // With room, the same print replaces it.
+    ASSERT_TRUE(PrintBitmap(printer, bmp, "Schematic: /x/amp.sch", error)) << error.toStdString();
+    EXPECT_TRUE(testutil::ReadFile(path.toStdString()).starts_with("%PDF-"));
 }
 
 TEST_F(ExportTest, PrintCommandPrintsTheExportBitmap)

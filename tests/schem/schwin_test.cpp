@@ -27,6 +27,7 @@
 #include <QtTest/QTest>
 
 #include <unistd.h>
+#include "tests/support/full_disk.h"
 #include "tests/support/modal.h"
 
 namespace {
@@ -413,6 +414,17 @@ TEST_F(SchWinTest, FailedSaveKeepsTheWorkAndTheName)
     SaveDialogPicks(ro + "/y.sch");
     EXPECT_FALSE(win->SaveSchemAs());
     EXPECT_EQ(win->FileName, good);
+    EXPECT_EQ(testutil::ReadFile(good.toStdString()), "old\r\n");
+    EXPECT_EQ(win->ModifiedPanel(), " Modified");
+
+    // A full disk: the old file whole, the reason shown, the mark kept.
+    messages.clear();
+    {
+        const testutil::TFullDisk full;
+        EXPECT_FALSE(win->SaveSchem());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error! The file could not be saved:\r" + good + "\rFile too large");
     EXPECT_EQ(testutil::ReadFile(good.toStdString()), "old\r\n");
     EXPECT_EQ(win->ModifiedPanel(), " Modified");
 

@@ -29,6 +29,7 @@
 #include "search/SearchWin_.h"
 #include "search/core/grid.h"
 #include "tests/support/modal.h"
+#include "tests/support/special_files.h"
 #include "tests/support/xdg_fixture.h"
 
 namespace {
@@ -115,6 +116,33 @@ TEST_F(SearchWin, StartsSizedToTheScreenWithTheDocumentsFolder)
     EXPECT_GE(Win->Rows, 1);
     EXPECT_GE(Win->width(), 280);
     EXPECT_EQ(Win->BackBmp.size(), Win->PaintBox->size());
+}
+
+TEST_F(SearchWin, SpecialFilesNeverStopTheFolderDialogOrTheSearch)
+{
+    // A FIFO named x.sch and, where the kernel allows, links to /proc/kmsg beside a drawing.
+    Files(1);
+    testutil::MakeSpecialFolder(Tree);
+    // The folder dialog taken to /proc and to that folder: a timer's slot still runs there.
+    int closedByTimer = 0;
+    std::vector<std::string> visited;
+    testutil::WhenModalIs<TDirSelect>([&](TDirSelect* d) {
+        for (const std::string& f : {std::string("/proc"), Tree.substr(0, Tree.size() - 1)}) {
+            d->DirectoryListBox->SetDirectoryBytes(f);
+            visited.push_back(d->DirectoryListBox->DirectoryBytes());
+        }
+        QTimer::singleShot(10, d, [&, d] {
+            ++closedByTimer;
+            d->CancelBtn->click();
+        });
+    });
+    Win->SpButDirectClick();
+    EXPECT_EQ(closedByTimer, 1);
+    EXPECT_EQ(visited, (std::vector<std::string>{"/proc", Tree.substr(0, Tree.size() - 1)}));
+    // The search reads every file it found; the special ones are dropped as not drawings.
+    Search();
+    EXPECT_EQ(Win->Found, (std::vector<std::string>{Tree + "f0.sch"}));
+    EXPECT_FALSE(Win->Searching);
 }
 
 TEST_F(SearchWin, StartFolderArgumentIsSearchedOnceTheTimerFires)

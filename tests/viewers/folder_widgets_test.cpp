@@ -112,10 +112,9 @@ TEST(FolderWidgets, FileListFollowsFolderListAndMask)
     files.SetMask("*.sch");
     files.SetDirList(&dirs);
     dirs.SetDirectoryBytes(f.Root);
-    // Directories never; FIFOs, unreadable files and dangling links are shown (opening them
-    // is the reader's business and fails with a message).
-    EXPECT_EQ(files.Names(), (std::vector<std::string>{"A.sch", "a.sch", "b.SCH", "dangling.sch", "fifo.sch",
-                                                        "locked.sch", "\xe9t\xe9.sch"}));
+    // Regular files only: no folder, FIFO or dangling link; an unreadable file is shown
+    // (opening it is the reader's business and fails with a message).
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"A.sch", "a.sch", "b.SCH", "locked.sch", "\xe9t\xe9.sch"}));
     EXPECT_EQ(files.FileNameBytes(), "");
     files.setCurrentRow(2);
     EXPECT_EQ(files.FileNameBytes(), f.Root + "/b.SCH");
