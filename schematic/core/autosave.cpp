@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <charconv>
-#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -68,21 +67,6 @@ std::string Claim(const std::string& base)
     return name;
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // True when every line ends with CR LF and nothing else would change on a rewrite.
 bool Canonical(std::string_view s, uint64_t& lines)
 {
@@ -116,7 +100,7 @@ bool AppendBytes(const std::string& path, std::string_view bytes, bool existed, 
         ::close(fd);
         return false;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    bool ok = sys::WriteAll(fd, bytes.data(), bytes.size());
     if (!ok && existed && ::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) {
         // Nothing more can be done; the old states before oldSize are still there.
     }
@@ -138,7 +122,7 @@ bool WriteRecord(const std::string& path, std::string_view bytes, bool fresh)
     bool ok = fd >= 0;
     if (ok) {
         struct stat st{};
-        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, bytes.data(), bytes.size());
+        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sys::WriteAll(fd, bytes.data(), bytes.size());
         if (::close(fd) != 0)
             ok = false;
     }
