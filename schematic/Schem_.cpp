@@ -811,7 +811,7 @@ void TSchWin::OpenSchem(const QString& name)
         QString note;
         const std::size_t start = states.Starts.empty() ? 0 : WholeStateFor(states, states.Starts.back(), note);
         QPointer<TSchWin> self(this);
-        // The slot is emptied once read: it gives its memory back while the lists grow.
+        // The slot is taken: its text goes as soon as the lists are built.
         ClearHits();
         const TLoadReport r = DoLoadTaking(std::move(slot), static_cast<int>(start), Model);
         ShowLoadReport(r);

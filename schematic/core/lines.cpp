@@ -1,7 +1,5 @@
 #include "schematic/core/lines.h"
 
-#include "platform/sys/memory.h"
-
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -119,10 +117,9 @@ std::size_t UsableLength(const char* p, std::size_t n)
 } // namespace
 
 TLines::TLines(TLines&& o) noexcept
-    : buf_(std::move(o.buf_)), marks_(std::move(o.marks_)), count_(o.count_), fresh_(o.fresh_), at_(o.at_)
+    : buf_(std::move(o.buf_)), marks_(std::move(o.marks_)), count_(o.count_), at_(o.at_)
 {
     o.Clear();
-    o.fresh_ = 0;
 }
 
 TLines& TLines::operator=(TLines&& o) noexcept
@@ -131,10 +128,8 @@ TLines& TLines::operator=(TLines&& o) noexcept
         buf_ = std::move(o.buf_);
         marks_ = std::move(o.marks_);
         count_ = o.count_;
-        fresh_ = o.fresh_;
         at_ = o.at_;
         o.Clear();
-        o.fresh_ = 0;
     }
     return *this;
 }
@@ -327,10 +322,7 @@ void TLines::Append(const TLines& other)
 
 void TLines::Room(std::size_t bytes)
 {
-    const std::size_t oldBuf = buf_.capacity();
     buf_.Reserve(std::min(bytes, kMaxBuf));
-    if (buf_.capacity() != oldBuf)
-        fresh_ = buf_.size();   // a new block: nothing past the text was written yet
 }
 
 void TLines::Reserve(std::size_t bytes, std::size_t lines)
@@ -362,13 +354,6 @@ std::size_t TLines::ByteSize() const
     return buf_.capacity() + marks_.capacity() * sizeof(uint32_t);
 }
 
-void TLines::DropBefore(const char* p)
-{
-    const char* const base = buf_.data();
-    if (p > base && p <= base + buf_.size())
-        buf_.GiveBackBefore(static_cast<std::size_t>(p - base));
-}
-
 bool TLines::operator==(const TLines& o) const
 {
     // Lines never hold CR or LF, so the buffer alone fixes the line offsets.
@@ -387,7 +372,7 @@ TLines::Writer::Writer(TLines& out) : out_(out)
 {
     const std::size_t used = out_.buf_.size();
     const std::size_t open = std::max(std::min(out_.buf_.capacity(), used + kStep), used + 64);
-    OpenTo(open);
+    out_.buf_.SetSize(open);
     p_ = out_.buf_.data() + used;
     end_ = out_.buf_.data() + out_.buf_.size();
 }
@@ -395,22 +380,6 @@ TLines::Writer::Writer(TLines& out) : out_(out)
 TLines::Writer::~Writer()
 {
     out_.buf_.SetSize(static_cast<std::size_t>(p_ - out_.buf_.data()));
-}
-
-void TLines::Writer::OpenTo(std::size_t size)
-{
-    sys::TByteBuf& b = out_.buf_;
-    if (size <= b.capacity()) {
-        // Room of a new block is mapped in at once; room written before is left alone.
-        const std::size_t from = std::max(out_.fresh_, b.size());
-        if (from < size)
-            sys::PopulatePages(b.data() + from, size - from);
-        b.SetSize(size);
-        out_.fresh_ = std::max(out_.fresh_, size);
-    } else {
-        b.SetSize(size);   // a new, larger block
-        out_.fresh_ = size;
-    }
 }
 
 void TLines::Writer::Grow(std::size_t n)
@@ -424,7 +393,7 @@ void TLines::Writer::Grow(std::size_t n)
     std::size_t want = used + std::max(n, kStep);
     if (want > out_.buf_.capacity())
         want = std::max(used + n, 2 * out_.buf_.capacity());
-    OpenTo(std::min(kMaxBuf, want));
+    out_.buf_.SetSize(std::min(kMaxBuf, want));
     p_ = out_.buf_.data() + used;
     end_ = out_.buf_.data() + out_.buf_.size();
 }

@@ -57,7 +57,7 @@ public:
     // A number line in plain decimal, "-" when negative (the writers' hot path).
     void AppendNumber(int32_t v);
     // Room for about `bytes` of text and exactly `lines` lines, to avoid regrowth while
-    // writing. New room for the lines is mapped in at once, as it is all written next.
+    // writing.
     void Reserve(std::size_t bytes, std::size_t lines);
     void Clear();
 
@@ -67,10 +67,6 @@ public:
     std::string_view TextView() const;
     // Bytes held, for memory checks.
     std::size_t ByteSize() const;
-    // Gives back the memory of the bytes before p (a position in TextView()) for a list that
-    // is read once from front to back: those lines must never be read again; Clear() it after.
-    // Pages of a large text go on to serve the record pools that are filled meanwhile.
-    void DropBefore(const char* p);
 
     bool operator==(const TLines& o) const;
 
@@ -116,7 +112,6 @@ public:
             p_ += 2;
         }
         void Grow(std::size_t n);
-        void OpenTo(std::size_t size);
 
         TLines& out_;
         char* p_ = nullptr;
@@ -133,7 +128,7 @@ private:
             marks_.push_back(begin);
         ++count_;
     }
-    // Capacity for bytes of text; a new block is given huge pages where it can.
+    // Capacity for bytes of text.
     void Room(std::size_t bytes);
     // Counts and marks the lines of text that already ends every line with CR LF; false
     // (nothing counted) for any other text, or one holding a NUL.
@@ -178,7 +173,5 @@ private:
     sys::TByteBuf buf_;             // each line followed by CR LF
     std::vector<uint32_t> marks_;   // offset of lines 0, 64, 128, ... in buf_
     std::size_t count_ = 0;
-    // Offset in buf_ from which its block was never written (pages not yet mapped in).
-    std::size_t fresh_ = 0;
     mutable TAt at_;
 };
