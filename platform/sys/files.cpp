@@ -127,15 +127,9 @@ int64_t TReadFile::ReadFull(char* buf, std::size_t n)
     return ReadUpTo(n, [&](std::size_t done) { return Read(buf + done, n - done); });
 }
 
-namespace {
-
-void SetLength(std::string& s, std::size_t n) { s.resize(n); }
-void SetLength(TByteBuf& b, std::size_t n) { b.SetSize(n); }
-
-template <class Buf>
-bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t cap)
+bool ReadRegularFile(const std::string& path, std::string& out, std::string& error, int64_t cap)
 {
-    SetLength(out, 0);
+    out.clear();
     error.clear();
     TReadFile f;
     if (!f.Open(path)) {
@@ -148,10 +142,9 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
     }
     // The size may change while reading: read in steps and stop at the cap.
     // One byte more than the size, so the end is seen without growing (and copying) the
-    // buffer, which its caller may keep as it is.
+    // string, which its caller may keep as it is.
     const std::size_t want = static_cast<std::size_t>(f.Size());
-    const std::size_t room = f.Size() < cap ? want + 1 : want;
-    SetLength(out, room);
+    out.resize(f.Size() < cap ? want + 1 : want);
     std::size_t have = 0;
     for (;;) {
         if (have == out.size()) {
@@ -161,17 +154,17 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
                 const int64_t more = f.Read(&probe, 1);
                 if (more == 0)
                     break;
-                SetLength(out, 0);
+                out.clear();
                 error = more < 0 ? f.Error()
                                  : "File is larger than " + std::to_string(cap) + " bytes";
                 return false;
             }
             const std::size_t grow = std::max<std::size_t>(have / 2, 65536);
-            SetLength(out, static_cast<std::size_t>(std::min<int64_t>(cap, static_cast<int64_t>(have + grow))));
+            out.resize(static_cast<std::size_t>(std::min<int64_t>(cap, static_cast<int64_t>(have + grow))));
         }
         const int64_t got = f.Read(out.data() + have, out.size() - have);
         if (got < 0) {
-            SetLength(out, 0);
+            out.clear();
             error = f.Error();
             return false;
         }
@@ -179,20 +172,8 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
             break;
         have += static_cast<std::size_t>(got);
     }
-    SetLength(out, have);
+    out.resize(have);
     return true;
-}
-
-} // namespace
-
-bool ReadRegularFile(const std::string& path, std::string& out, std::string& error, int64_t cap)
-{
-    return ReadWhole(path, out, error, cap);
-}
-
-bool ReadRegularFile(const std::string& path, TByteBuf& out, std::string& error, int64_t cap)
-{
-    return ReadWhole(path, out, error, cap);
 }
 
 bool WriteAll(int fd, const char* p, std::size_t n)

@@ -4,8 +4,6 @@
 // read, so a FIFO or a device named like a drawing can never hang a program; reads are
 // capped. Paths and names are the local 8-bit bytes, kept as they are (names that are not
 // valid UTF-8 included).
-#include "platform/sys/byte_buf.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,8 +48,6 @@ private:
 // when the file is not a readable regular file, is larger than cap, or a read fails.
 bool ReadRegularFile(const std::string& path, std::string& out, std::string& error,
                      int64_t cap = kReadCap);
-// The same into a byte buffer: the text of a drawing, which its line list keeps.
-bool ReadRegularFile(const std::string& path, TByteBuf& out, std::string& error, int64_t cap = kReadCap);
 
 // The text of an errno value for messages.
 std::string ErrorText(int err);

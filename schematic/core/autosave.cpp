@@ -68,7 +68,7 @@ std::string Claim(const std::string& base)
 }
 
 // True when every line ends with CR LF and nothing else would change on a rewrite.
-bool Canonical(std::string_view s, uint64_t& lines)
+bool Canonical(const std::string& s, uint64_t& lines)
 {
     lines = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -342,13 +342,12 @@ TAutoSaveFile::TResult TAutoSaveFile::Append(const TLines& slot, const std::stri
         total = lines_ + slot.Count();
     } else {
         // A file we did not leave this way: read it once as lines.
-        sys::TByteBuf old;
-        std::string error;
+        std::string old, error;
         if (!sys::ReadRegularFile(name_, old, error))
             return failed;
-        const bool torn = EndsTorn(old.View());
+        const bool torn = EndsTorn(old);
         uint64_t oldLines = 0;
-        const bool canonical = Canonical(old.View(), oldLines);
+        const bool canonical = Canonical(old, oldLines);
         const uint64_t oldSize = old.size();
         TLines all = TLines::FromBytes(std::move(old));
         const TStateRecord record = ReadStateRecord(name_);

@@ -2,15 +2,30 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 TNodePool::TNodePool(std::size_t size, std::size_t align)
     : size_((std::max(size, sizeof(void*)) + align - 1) / align * align)
 {
 }
 
 namespace {
-constexpr std::size_t kChunkMax = std::size_t{1} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kKeepResident = std::size_t{8} << 20;
+
+// Only advice: the system may back [p, p + n), whole huge pages, with huge pages.
+void AdviseHugePages(void* p, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, n, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
 }
+} // namespace
 
 TNodePool::~TNodePool()
 {
@@ -27,10 +42,19 @@ void TNodePool::Grow()
         end_ = next_ + c.Bytes / size_ * size_;
         return;
     }
-    // Chunks double from 64 blocks, up to 1 MB each.
+    // Chunks double from 64 blocks. From 2 MB on each is one huge page, aligned to it, that
+    // the system is asked to back as one: walking the records of a large drawing then takes
+    // a TLB entry per 2 MB instead of per 4 KB, and filling a chunk one page fault.
     TChunk c;
-    c.Bytes = std::min((std::size_t{64} * size_) << std::min<std::size_t>(chunks_.size(), 20), kChunkMax);
-    c.At = std::make_unique_for_overwrite<char[]>(c.Bytes);
+    c.Bytes = (std::size_t{64} * size_) << std::min<std::size_t>(chunks_.size(), 20);
+    const bool huge = c.Bytes >= kHugePage;
+    const std::size_t align = huge ? kHugePage : __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    if (huge)
+        c.Bytes = kHugePage;
+    c.At = std::unique_ptr<char, TChunk::TFree>(static_cast<char*>(::operator new(c.Bytes, std::align_val_t(align))),
+                                                TChunk::TFree{align});
+    if (huge)
+        AdviseHugePages(c.At.get(), c.Bytes);
     OSTRIN_POISON(c.At.get(), c.Bytes);
     next_ = c.At.get();
     end_ = next_ + c.Bytes / size_ * size_;

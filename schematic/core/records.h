@@ -80,7 +80,11 @@ private:
     std::size_t live_ = 0;
     std::size_t held_ = 0;
     struct TChunk {
-        std::unique_ptr<char[]> At;
+        struct TFree {
+            std::size_t Align;
+            void operator()(char* p) const noexcept { ::operator delete(p, std::align_val_t(Align)); }
+        };
+        std::unique_ptr<char, TFree> At;
         std::size_t Bytes = 0;
     };
     std::vector<TChunk> chunks_;

@@ -63,13 +63,6 @@ TEST_F(FilesTest, ReadsRegularFilesAndRefusesEverythingElseWithoutBlocking)
         EXPECT_EQ(sys::ReadRegularFile(c.path, out, error), c.ok) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_EQ(out, c.ok ? std::string("SCHEMATIC\r\n\0x", 13) : "") << c.path;
-        // The same through the reader of drawings, into a buffer that held something.
-        sys::TByteBuf buf;
-        buf.Append("old");
-        std::string bufError;
-        EXPECT_EQ(sys::ReadRegularFile(c.path, buf, bufError), c.ok) << c.path;
-        EXPECT_EQ(bufError, c.error) << c.path;
-        EXPECT_EQ(buf.View(), out) << c.path;
     }
 }
 
@@ -93,12 +86,6 @@ TEST_F(FilesTest, CapIsEnforcedAtAndBeyondItsSize)
     EXPECT_FALSE(sys::ReadRegularFile(p, out, error, 999));
     EXPECT_EQ(error, "File is larger than 999 bytes");
     EXPECT_TRUE(out.empty());
-    sys::TByteBuf buf;
-    EXPECT_TRUE(sys::ReadRegularFile(p, buf, error, 1000));
-    EXPECT_EQ(buf.size(), 1000u);
-    EXPECT_FALSE(sys::ReadRegularFile(p, buf, error, 999));
-    EXPECT_EQ(error, "File is larger than 999 bytes");
-    EXPECT_TRUE(buf.empty());
 }
 
 TEST_F(FilesTest, LargeFilesComeOutWhole)
@@ -111,11 +98,10 @@ TEST_F(FilesTest, LargeFilesComeOutWhole)
         for (std::size_t at = 0; at + 8 <= size; at += 8)
             std::memcpy(bytes.data() + at, &at, 8);
         const std::string p = Put(dir + "large", bytes);
-        sys::TByteBuf buf;
-        std::string error;
+        std::string buf, error;
         ASSERT_TRUE(sys::ReadRegularFile(p, buf, error)) << error;
         ASSERT_EQ(buf.size(), size);
-        EXPECT_TRUE(buf.View() == bytes) << size;
+        EXPECT_TRUE(buf == bytes) << size;
         // Capped just below the size: refused, and nothing kept.
         EXPECT_FALSE(sys::ReadRegularFile(p, buf, error, static_cast<int64_t>(size) - 1));
         EXPECT_TRUE(buf.empty());

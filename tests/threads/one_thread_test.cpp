@@ -101,11 +101,9 @@ TEST(OneThread, LargeReadAndPngExportAskForNoThreadAndWorkWhenNoneIsGiven)
         gRefuse = refuse;
         // As the window and sch2png read and export: the file through the one reader, the
         // whole picture in bands to PNG, and a composed image to PNG.
-        sys::TByteBuf bytes;
-        std::string readError, plain, plainError, bandsWhy, imageWhy;
+        std::string bytes, readError, bandsWhy, imageWhy;
         const bool read = sys::ReadRegularFile(dir + "large.sch", bytes, readError);
-        const bool readPlain = sys::ReadRegularFile(dir + "large.sch", plain, plainError);
-        const bool same = bytes.View() == text.TextView() && plain == text.TextView();
+        const bool same = bytes == text.TextView();
         TSchModel model;
         const TLoadReport load = DoLoadTaking(TLines::FromBytes(std::move(bytes)), 0, model);
         TExportBands bands(model, ExportScale2());
@@ -116,7 +114,6 @@ TEST(OneThread, LargeReadAndPngExportAskForNoThreadAndWorkWhenNoneIsGiven)
         const int asked = gAsked.load();
 
         EXPECT_TRUE(read) << readError;
-        EXPECT_TRUE(readPlain) << plainError;
         EXPECT_TRUE(same);
         EXPECT_TRUE(load.Ok && load.Message.empty()) << load.Message;
         EXPECT_TRUE(model == drawing);
