@@ -17,7 +17,7 @@ TSchModel Drawing(int64_t shapes)
 }
 
 // What opening a file does after reading it: the bytes read become the line list without a
-// copy (FromBytes), then the lists are built. Each pass gets a fresh buffer, as a read gives;
+// copy (FromBytes), then the lists are built. Each pass gets a fresh string, as a read gives;
 // making it is not timed.
 void BM_ReadText(benchmark::State& state)
 {
@@ -26,8 +26,7 @@ void BM_ReadText(benchmark::State& state)
     const std::string text = lines.Text();
     for (auto _ : state) {
         state.PauseTiming();
-        sys::TByteBuf bytes;
-        bytes.Append(text);
+        std::string bytes = text;
         state.ResumeTiming();
         TSchModel m;
         TLines slot = TLines::FromBytes(std::move(bytes));

@@ -31,8 +31,7 @@ QString FindCompFile(const QString& path)
 
 bool ReadCompLines(const QString& path, TLines& lines, QString& error)
 {
-    sys::TByteBuf bytes;
-    std::string err;
+    std::string bytes, err;
     if (!sys::ReadRegularFile(Bytes(path), bytes, err, kCompReadCap)) {
         lines.Clear();
         error = QString::fromStdString(err);

@@ -3,7 +3,6 @@
 #include "platform/fonts.h"
 #include "platform/glyph_runs.h"
 #include "platform/raster.h"
-#include "platform/sys/memory.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -215,38 +214,9 @@ TSize TextExtentOf(const TFontSpec& f, std::string_view bytes)
     return {e.metrics.horizontalAdvance(FontText(f, bytes)), e.metrics.ascent() + e.metrics.descent()};
 }
 
-namespace {
-// The block's size is kept in its first page; the pixels start page-aligned on the next.
-constexpr size_t kMapHeader = 4096;
-
-void ReleaseMapping(void* base)
-{
-    sys::GiveLarge(base, *static_cast<const size_t*>(base));
-}
-} // namespace
-
-QImage NewImageRgb32(int width, int height)
-{
-    width = std::max(0, width);
-    height = std::max(0, height);
-    const uint64_t bytes = uint64_t{static_cast<uint32_t>(width)} * 4u * static_cast<uint32_t>(height);
-    if (bytes >= sys::kHugePage && bytes <= (uint64_t{1} << 40)) {
-        size_t span = static_cast<size_t>((bytes + kMapHeader + sys::kHugePage - 1) & ~(sys::kHugePage - 1));
-        if (void* base = sys::TakeLarge(span)) {
-            *static_cast<size_t*>(base) = span;
-            QImage img(static_cast<uchar*>(base) + kMapHeader, width, height, qsizetype{width} * 4,
-                       QImage::Format_RGB32, ReleaseMapping, base);
-            if (!img.isNull())
-                return img;
-            sys::GiveLarge(base, span);
-        }
-    }
-    return QImage(width, height, QImage::Format_RGB32);
-}
-
 QImage NewBitmap(int width, int height, TColor fill)
 {
-    QImage img = NewImageRgb32(width, height);
+    QImage img(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
     img.fill(ColorToRgb(fill));
     return img;
 }

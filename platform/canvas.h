@@ -194,7 +194,3 @@ private:
 
 // A white RGB32 image of the given size.
 QImage NewBitmap(int width, int height, TColor fill = clWhite);
-// A fresh RGB32 image, its pixels not yet set. One of 2 MB or more lives in a block of huge
-// pages: a bitmap touched page by page takes a fault per 4 KB, which on a virtual machine
-// costs more than drawing it.
-QImage NewImageRgb32(int width, int height);

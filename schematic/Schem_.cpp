@@ -55,7 +55,7 @@ bool Holds(const List& list, const Rec* rec)
 
 // The whole file through the one reader, into the string the line list then keeps: never waits on a FIFO or a device, and says why
 // a file could not be read.
-bool ReadWholeFile(const QString& path, sys::TByteBuf& out, QString& why)
+bool ReadWholeFile(const QString& path, std::string& out, QString& why)
 {
     std::string error;
     if (sys::ReadRegularFile(PathBytes(path), out, error))
@@ -783,7 +783,7 @@ void TSchWin::OpenSchem(const QString& name)
         return;
     }
     TLines& slot = UndoList.Newest();
-    sys::TByteBuf bytes;
+    std::string bytes;
     QString why;
     if (!ReadWholeFile(name, bytes, why)) {
         // Not the same as a file that is no schematic: say what stopped the reading.
@@ -798,7 +798,7 @@ void TSchWin::OpenSchem(const QString& name)
         CloseWindow();
         return;
     }
-    const bool torn = EndsTorn(bytes.View());
+    const bool torn = EndsTorn(bytes);
     slot = TLines::FromBytes(std::move(bytes));
     if (slot.Count() >= 6 && slot[0] == "SCHEMATIC") {
         FileName = name;
@@ -811,7 +811,7 @@ void TSchWin::OpenSchem(const QString& name)
         QString note;
         const std::size_t start = states.Starts.empty() ? 0 : WholeStateFor(states, states.Starts.back(), note);
         QPointer<TSchWin> self(this);
-        // The slot is emptied once read: it gives its memory back while the lists grow.
+        // The slot is taken: its text goes as soon as the lists are built.
         ClearHits();
         const TLoadReport r = DoLoadTaking(std::move(slot), static_cast<int>(start), Model);
         ShowLoadReport(r);
@@ -839,12 +839,12 @@ void TSchWin::OpenBackUp(const QString& name, int startLine)
 {
     ClearHits();
     Model.EraseMem();
-    sys::TByteBuf bytes;
+    std::string bytes;
     QString why;
     if (name.size() >= 3 && ReadWholeFile(name, bytes, why)) {
         FileName.clear();
         TLines& slot = UndoList.Newest();
-        const bool torn = EndsTorn(bytes.View());
+        const bool torn = EndsTorn(bytes);
         slot = TLines::FromBytes(std::move(bytes));
         if (startLine < 0 || static_cast<std::size_t>(startLine) >= slot.Count())
             startLine = 0;

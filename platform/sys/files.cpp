@@ -1,7 +1,5 @@
 #include "platform/sys/files.h"
 
-#include "platform/sys/memory.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace sys {
@@ -128,77 +124,9 @@ int64_t TReadFile::ReadFull(char* buf, std::size_t n)
     return ReadUpTo(n, [&](std::size_t done) { return Read(buf + done, n - done); });
 }
 
-bool TReadFile::SeekTo(int64_t at)
+bool ReadRegularFile(const std::string& path, std::string& out, std::string& error, int64_t cap)
 {
-    return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) == static_cast<off_t>(at);
-}
-
-int64_t TReadFile::ReadFullAt(char* buf, std::size_t n, int64_t at) const
-{
-    if (fd_ < 0)
-        return -1;
-    return ReadUpTo(n, [&](std::size_t done) -> int64_t {
-        for (;;) {
-            const ssize_t got = ::pread(fd_, buf + done, n - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-    });
-}
-
-namespace {
-
-void SetLength(std::string& s, std::size_t n) { s.resize(n); }
-void SetLength(TByteBuf& b, std::size_t n) { b.SetSize(n); }
-
-// Room for a whole file. A string is zero-filled, so huge pages are asked for first.
-void OpenRoom(std::string& s, std::size_t n)
-{
-    s.reserve(n);
-    AdviseHugePages(s.data(), s.capacity());
-    s.resize(n);
-}
-void OpenRoom(TByteBuf& b, std::size_t n) { b.SetSize(n); }
-
-// Reads the first n bytes of f into p in parts side by side, when n is large enough for it
-// to pay; true when all n were read. False (nothing said) when a part fell short, the file
-// having shrunk meanwhile, or failed: the caller then reads in order and sees why.
-bool ReadSideBySide(const TReadFile& f, char* p, std::size_t n)
-{
-    constexpr std::size_t kPart = std::size_t{8} << 20;
-    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::min<std::size_t>({4, cpus, n / kPart});
-    if (parts < 2)
-        return false;
-    // Parts end on huge-page edges, so no page is faulted in by two threads.
-    const std::size_t step = (n / parts + kHugePage - 1) & ~(kHugePage - 1);
-    std::atomic<bool> whole{true};
-    auto part = [&](std::size_t i) {
-        const std::size_t at = i * step;
-        if (at >= n)
-            return;
-        const std::size_t len = std::min(step, n - at);
-        if (f.ReadFullAt(p + at, len, static_cast<int64_t>(at)) != static_cast<int64_t>(len))
-            whole = false;
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < parts; ++i) {
-        try {
-            helpers.emplace_back(part, i);
-        } catch (const std::system_error&) {
-            part(i);   // no thread to be had: this one reads the part
-        }
-    }
-    part(0);
-    for (std::thread& t : helpers)
-        t.join();
-    return whole;
-}
-
-template <class Buf>
-bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t cap, bool sideBySide)
-{
-    SetLength(out, 0);
+    out.clear();
     error.clear();
     TReadFile f;
     if (!f.Open(path)) {
@@ -211,16 +139,10 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
     }
     // The size may change while reading: read in steps and stop at the cap.
     // One byte more than the size, so the end is seen without growing (and copying) the
-    // buffer, which its caller may keep as it is.
+    // string, which its caller may keep as it is.
     const std::size_t want = static_cast<std::size_t>(f.Size());
-    const std::size_t room = f.Size() < cap ? want + 1 : want;
-    OpenRoom(out, room);
+    out.resize(f.Size() < cap ? want + 1 : want);
     std::size_t have = 0;
-    if (sideBySide && ReadSideBySide(f, out.data(), want)) {
-        have = want;
-        if (!f.SeekTo(static_cast<int64_t>(want)))
-            have = 0;   // read it in order from the start
-    }
     for (;;) {
         if (have == out.size()) {
             // Room for at least one more byte, to see whether the file grew.
@@ -229,17 +151,17 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
                 const int64_t more = f.Read(&probe, 1);
                 if (more == 0)
                     break;
-                SetLength(out, 0);
+                out.clear();
                 error = more < 0 ? f.Error()
                                  : "File is larger than " + std::to_string(cap) + " bytes";
                 return false;
             }
             const std::size_t grow = std::max<std::size_t>(have / 2, 65536);
-            SetLength(out, static_cast<std::size_t>(std::min<int64_t>(cap, static_cast<int64_t>(have + grow))));
+            out.resize(static_cast<std::size_t>(std::min<int64_t>(cap, static_cast<int64_t>(have + grow))));
         }
         const int64_t got = f.Read(out.data() + have, out.size() - have);
         if (got < 0) {
-            SetLength(out, 0);
+            out.clear();
             error = f.Error();
             return false;
         }
@@ -247,25 +169,11 @@ bool ReadWhole(const std::string& path, Buf& out, std::string& error, int64_t ca
             break;
         have += static_cast<std::size_t>(got);
     }
-    SetLength(out, have);
+    out.resize(have);
     return true;
 }
 
-} // namespace
-
-bool ReadRegularFile(const std::string& path, std::string& out, std::string& error, int64_t cap)
-{
-    return ReadWhole(path, out, error, cap, false);
-}
-
-bool ReadRegularFile(const std::string& path, TByteBuf& out, std::string& error, int64_t cap)
-{
-    return ReadWhole(path, out, error, cap, true);
-}
-
-namespace {
-
-bool WriteAllFd(int fd, const char* p, std::size_t n)
+bool WriteAll(int fd, const char* p, std::size_t n)
 {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -283,6 +191,8 @@ bool WriteAllFd(int fd, const char* p, std::size_t n)
     }
     return true;
 }
+
+namespace {
 
 // Pieces are named ".<file>.<pid>-<n>.part" and stay locked while their writer lives.
 constexpr std::string_view kPieceEnd = ".part";
@@ -413,7 +323,7 @@ bool TAtomicWriter::Write(const char* data, std::size_t n)
             error_ = ErrorText(EBADF);
         return false;
     }
-    if (!WriteAllFd(fd_, data, n))
+    if (!WriteAll(fd_, data, n))
         return Fail(errno);
     return true;
 }

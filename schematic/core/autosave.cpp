@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <charconv>
-#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -68,23 +67,8 @@ std::string Claim(const std::string& base)
     return name;
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // True when every line ends with CR LF and nothing else would change on a rewrite.
-bool Canonical(std::string_view s, uint64_t& lines)
+bool Canonical(const std::string& s, uint64_t& lines)
 {
     lines = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -116,7 +100,7 @@ bool AppendBytes(const std::string& path, std::string_view bytes, bool existed, 
         ::close(fd);
         return false;
     }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    bool ok = sys::WriteAll(fd, bytes.data(), bytes.size());
     if (!ok && existed && ::ftruncate(fd, static_cast<off_t>(oldSize)) != 0) {
         // Nothing more can be done; the old states before oldSize are still there.
     }
@@ -138,7 +122,7 @@ bool WriteRecord(const std::string& path, std::string_view bytes, bool fresh)
     bool ok = fd >= 0;
     if (ok) {
         struct stat st{};
-        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, bytes.data(), bytes.size());
+        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sys::WriteAll(fd, bytes.data(), bytes.size());
         if (::close(fd) != 0)
             ok = false;
     }
@@ -358,13 +342,12 @@ TAutoSaveFile::TResult TAutoSaveFile::Append(const TLines& slot, const std::stri
         total = lines_ + slot.Count();
     } else {
         // A file we did not leave this way: read it once as lines.
-        sys::TByteBuf old;
-        std::string error;
+        std::string old, error;
         if (!sys::ReadRegularFile(name_, old, error))
             return failed;
-        const bool torn = EndsTorn(old.View());
+        const bool torn = EndsTorn(old);
         uint64_t oldLines = 0;
-        const bool canonical = Canonical(old.View(), oldLines);
+        const bool canonical = Canonical(old, oldLines);
         const uint64_t oldSize = old.size();
         TLines all = TLines::FromBytes(std::move(old));
         const TStateRecord record = ReadStateRecord(name_);

@@ -1,7 +1,5 @@
 #include "schematic/core/lines.h"
 
-#include "platform/sys/memory.h"
-
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -68,10 +66,9 @@ std::size_t UsableLength(const char* p, std::size_t n)
 } // namespace
 
 TLines::TLines(TLines&& o) noexcept
-    : buf_(std::move(o.buf_)), marks_(std::move(o.marks_)), count_(o.count_), fresh_(o.fresh_), at_(o.at_)
+    : buf_(std::move(o.buf_)), marks_(std::move(o.marks_)), count_(o.count_), at_(o.at_)
 {
     o.Clear();
-    o.fresh_ = 0;
 }
 
 TLines& TLines::operator=(TLines&& o) noexcept
@@ -80,10 +77,8 @@ TLines& TLines::operator=(TLines&& o) noexcept
         buf_ = std::move(o.buf_);
         marks_ = std::move(o.marks_);
         count_ = o.count_;
-        fresh_ = o.fresh_;
         at_ = o.at_;
         o.Clear();
-        o.fresh_ = 0;
     }
     return *this;
 }
@@ -126,7 +121,7 @@ TLines TLines::FromText(std::string_view text)
     // Text in our own line ends is copied as it is.
     if (t.TakeCrLf(p, n)) {
         t.Room(n);
-        t.buf_.Append(p, n);
+        t.buf_.assign(p, n);
         return t;
     }
 
@@ -150,27 +145,27 @@ TLines TLines::FromText(std::string_view text)
             if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
                 skip = i + 1;
             } else {
-                t.buf_.Append(p + run, i - run);
-                t.buf_.Append("\r\n", 2);
+                t.buf_.append(p + run, i - run);
+                t.buf_.append("\r\n", 2);
                 run = i + 1;
             }
         }
     }
-    t.buf_.Append(p + run, n - run);
+    t.buf_.append(p + run, n - run);
     const char last = p[n - 1];
     if (last != '\r' && last != '\n')
-        t.buf_.Append("\r\n", 2);  // the last line had no terminator
+        t.buf_.append("\r\n", 2);  // the last line had no terminator
     t.MarkFrom(0);
     return t;
 }
 
-TLines TLines::FromBytes(sys::TByteBuf&& bytes)
+TLines TLines::FromBytes(std::string&& bytes)
 {
     // The check finds a NUL as well, so text of ours is read once; anything else (a NUL, a
     // text too large, other line ends) is cut and split as FromText does.
     TLines t;
     if (bytes.size() > kMaxInput || !t.TakeCrLf(bytes.data(), bytes.size()))
-        return FromText(bytes.View());
+        return FromText(bytes);
     t.buf_ = std::move(bytes);
     return t;
 }
@@ -217,10 +212,10 @@ void TLines::Append(std::string_view line)
         const char* q = p;
         while (q < e && *q != '\r' && *q != '\n' && *q != '\0')
             ++q;
-        buf_.Append(p, static_cast<std::size_t>(q - p));
+        buf_.append(p, static_cast<std::size_t>(q - p));
         p = q < e ? q + 1 : q;
     }
-    buf_.Append("\r\n", 2);
+    buf_.append("\r\n", 2);
 }
 
 void TLines::AppendNumber(int32_t v)
@@ -232,7 +227,7 @@ void TLines::AppendNumber(int32_t v)
     AddLine(static_cast<uint32_t>(buf_.size()));
     tmp[len] = '\r';
     tmp[len + 1] = '\n';
-    buf_.Append(tmp, len + 2);
+    buf_.append(tmp, len + 2);
 }
 
 void TLines::Append(const TLines& other)
@@ -240,7 +235,7 @@ void TLines::Append(const TLines& other)
     if (buf_.size() + other.buf_.size() > kMaxBuf)
         throw std::length_error("TLines: text too large");
     const std::size_t base = buf_.size();
-    buf_.Append(other.buf_.View());
+    buf_.append(other.buf_);
     if (count_ % kMarkEvery == 0) {
         // The marks line up: take the other list's, moved by the offset.
         marks_.reserve(marks_.size() + other.marks_.size());
@@ -254,10 +249,7 @@ void TLines::Append(const TLines& other)
 
 void TLines::Room(std::size_t bytes)
 {
-    const std::size_t oldBuf = buf_.capacity();
-    buf_.Reserve(std::min(bytes, kMaxBuf));
-    if (buf_.capacity() != oldBuf)
-        fresh_ = buf_.size();   // a new block: nothing past the text was written yet
+    buf_.reserve(std::min(bytes, kMaxBuf));
 }
 
 void TLines::Reserve(std::size_t bytes, std::size_t lines)
@@ -268,7 +260,7 @@ void TLines::Reserve(std::size_t bytes, std::size_t lines)
 
 void TLines::Clear()
 {
-    buf_.Clear();
+    buf_.clear();
     marks_.clear();
     count_ = 0;
     at_ = TAt{};
@@ -276,12 +268,12 @@ void TLines::Clear()
 
 std::string TLines::Text() const
 {
-    return std::string(buf_.View());
+    return buf_;
 }
 
 std::string_view TLines::TextView() const
 {
-    return buf_.View();
+    return buf_;
 }
 
 std::size_t TLines::ByteSize() const
@@ -289,20 +281,13 @@ std::size_t TLines::ByteSize() const
     return buf_.capacity() + marks_.capacity() * sizeof(uint32_t);
 }
 
-void TLines::DropBefore(const char* p)
-{
-    const char* const base = buf_.data();
-    if (p > base && p <= base + buf_.size())
-        buf_.GiveBackBefore(static_cast<std::size_t>(p - base));
-}
-
 bool TLines::operator==(const TLines& o) const
 {
     // Lines never hold CR or LF, so the buffer alone fixes the line offsets.
-    return buf_.View() == o.buf_.View();
+    return buf_ == o.buf_;
 }
 
-// ---- Writer: the buffer is sized ahead and written through a pointer; the buffer's size
+// ---- Writer: the buffer is sized ahead and written through a pointer; the string's size
 // is set right only when the writer ends.
 
 namespace {
@@ -314,44 +299,28 @@ TLines::Writer::Writer(TLines& out) : out_(out)
 {
     const std::size_t used = out_.buf_.size();
     const std::size_t open = std::max(std::min(out_.buf_.capacity(), used + kStep), used + 64);
-    OpenTo(open);
+    out_.buf_.resize(open);
     p_ = out_.buf_.data() + used;
     end_ = out_.buf_.data() + out_.buf_.size();
 }
 
 TLines::Writer::~Writer()
 {
-    out_.buf_.SetSize(static_cast<std::size_t>(p_ - out_.buf_.data()));
-}
-
-void TLines::Writer::OpenTo(std::size_t size)
-{
-    sys::TByteBuf& b = out_.buf_;
-    if (size <= b.capacity()) {
-        // Room of a new block is mapped in at once; room written before is left alone.
-        const std::size_t from = std::max(out_.fresh_, b.size());
-        if (from < size)
-            sys::PopulatePages(b.data() + from, size - from);
-        b.SetSize(size);
-        out_.fresh_ = std::max(out_.fresh_, size);
-    } else {
-        b.SetSize(size);   // a new, larger block
-        out_.fresh_ = size;
-    }
+    out_.buf_.resize(static_cast<std::size_t>(p_ - out_.buf_.data()));
 }
 
 void TLines::Writer::Grow(std::size_t n)
 {
     const std::size_t used = static_cast<std::size_t>(p_ - out_.buf_.data());
     if (used + n > kMaxBuf) {
-        out_.buf_.SetSize(used);
+        out_.buf_.resize(used);
         p_ = end_ = out_.buf_.data() + used;
         throw std::length_error("TLines: text too large");
     }
     std::size_t want = used + std::max(n, kStep);
     if (want > out_.buf_.capacity())
         want = std::max(used + n, 2 * out_.buf_.capacity());
-    OpenTo(std::min(kMaxBuf, want));
+    out_.buf_.resize(std::min(kMaxBuf, want));
     p_ = out_.buf_.data() + used;
     end_ = out_.buf_.data() + out_.buf_.size();
 }

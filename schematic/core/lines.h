@@ -5,7 +5,6 @@
 // costs one short scan per line, and the list takes hardly more than its text: a file of a
 // million shapes is held in its own bytes, without a second copy or a table of 7 million
 // offsets.
-#include "platform/sys/byte_buf.h"
 #include "schematic/core/byte_mask.h"
 
 #include <charconv>
@@ -29,8 +28,8 @@ public:
     // (offsets are 32 bits).
     static TLines FromText(std::string_view text);
     // The same lines, keeping bytes as the buffer when every line already ends with CR LF
-    // (as every file we write does), so a file read is never copied.
-    static TLines FromBytes(sys::TByteBuf&& bytes);
+    // (as every file we write does), so a file read into a string is never copied.
+    static TLines FromBytes(std::string&& bytes);
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return Count() == 0; }
@@ -54,7 +53,7 @@ public:
     // A number line in plain decimal, "-" when negative (the writers' hot path).
     void AppendNumber(int32_t v);
     // Room for about `bytes` of text and exactly `lines` lines, to avoid regrowth while
-    // writing. New room for the lines is mapped in at once, as it is all written next.
+    // writing.
     void Reserve(std::size_t bytes, std::size_t lines);
     void Clear();
 
@@ -64,10 +63,6 @@ public:
     std::string_view TextView() const;
     // Bytes held, for memory checks.
     std::size_t ByteSize() const;
-    // Gives back the memory of the bytes before p (a position in TextView()) for a list that
-    // is read once from front to back: those lines must never be read again; Clear() it after.
-    // Pages of a large text go on to serve the record pools that are filled meanwhile.
-    void DropBefore(const char* p);
 
     bool operator==(const TLines& o) const;
 
@@ -113,7 +108,6 @@ public:
             p_ += 2;
         }
         void Grow(std::size_t n);
-        void OpenTo(std::size_t size);
 
         TLines& out_;
         char* p_ = nullptr;
@@ -130,7 +124,7 @@ private:
             marks_.push_back(begin);
         ++count_;
     }
-    // Capacity for bytes of text; a new block is given huge pages where it can.
+    // Capacity for bytes of text.
     void Room(std::size_t bytes);
     // Counts and marks the lines of text that already ends every line with CR LF; false
     // (nothing counted) for any other text, or one holding a NUL.
@@ -169,10 +163,8 @@ private:
         std::size_t End = static_cast<std::size_t>(-2);
     };
 
-    sys::TByteBuf buf_;             // each line followed by CR LF
+    std::string buf_;               // each line followed by CR LF
     std::vector<uint32_t> marks_;   // offset of lines 0, 64, 128, ... in buf_
     std::size_t count_ = 0;
-    // Offset in buf_ from which its block was never written (pages not yet mapped in).
-    std::size_t fresh_ = 0;
     mutable TAt at_;
 };

@@ -1,28 +1,36 @@
 #include "schematic/core/records.h"
 
-#include "platform/sys/memory.h"
-
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 TNodePool::TNodePool(std::size_t size, std::size_t align)
-    : size_((std::max(size, sizeof(void*)) + align - 1) / align * align), align_(std::max(align, alignof(void*)))
+    : size_((std::max(size, sizeof(void*)) + align - 1) / align * align)
 {
 }
 
 namespace {
-constexpr std::size_t kHeapChunkMax = std::size_t{256} << 10;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kKeepResident = std::size_t{8} << 20;
+
+// Only advice: the system may back [p, p + n), whole huge pages, with huge pages.
+void AdviseHugePages(void* p, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(p, n, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
 }
+} // namespace
 
 TNodePool::~TNodePool()
 {
-    for (const TChunk& c : chunks_) {
-        OSTRIN_UNPOISON(c.At, c.Bytes);
-        if (c.Mapped)
-            sys::UnmapLarge(c.At, c.Bytes);
-        else
-            ::operator delete(c.At, std::align_val_t(align_));
-    }
+    for (const TChunk& c : chunks_)
+        OSTRIN_UNPOISON(c.At.get(), c.Bytes);
 }
 
 void TNodePool::Grow()
@@ -30,43 +38,43 @@ void TNodePool::Grow()
     // An emptied pool fills its chunks again before it asks for more.
     if (used_ < chunks_.size()) {
         const TChunk& c = chunks_[used_++];
-        next_ = c.At;
-        end_ = c.At + c.Bytes / size_ * size_;
+        next_ = c.At.get();
+        end_ = next_ + c.Bytes / size_ * size_;
         return;
     }
-    // Chunks double from 64 blocks while they are small; from 256 KB on (which the heap
-    // would map with a fault per 4 KB page) each is one huge page, mapped on its own so
-    // that filling it takes one fault instead of 512, or one given back lately (the pages of
-    // the text being read) so that it takes none.
+    // Chunks double from 64 blocks. From 2 MB on each is one huge page, aligned to it, that
+    // the system is asked to back as one: walking the records of a large drawing then takes
+    // a TLB entry per 2 MB instead of per 4 KB, and filling a chunk one page fault.
     TChunk c;
     c.Bytes = (std::size_t{64} * size_) << std::min<std::size_t>(chunks_.size(), 20);
-    if (c.Bytes >= kHeapChunkMax)
-        c.Bytes = sys::kHugePage;
-    if (c.Bytes == sys::kHugePage) {
-        c.At = static_cast<char*>(sys::TakeLarge(c.Bytes));
-        c.Mapped = c.At != nullptr;
-    }
-    if (!c.At)
-        c.At = static_cast<char*>(::operator new(c.Bytes, std::align_val_t(align_)));
-    OSTRIN_POISON(c.At, c.Bytes);
-    chunks_.push_back(c);
-    ++used_;
+    const bool huge = c.Bytes >= kHugePage;
+    const std::size_t align = huge ? kHugePage : __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    if (huge)
+        c.Bytes = kHugePage;
+    c.At = std::unique_ptr<char, TChunk::TFree>(static_cast<char*>(::operator new(c.Bytes, std::align_val_t(align))),
+                                                TChunk::TFree{align});
+    if (huge)
+        AdviseHugePages(c.At.get(), c.Bytes);
+    OSTRIN_POISON(c.At.get(), c.Bytes);
+    next_ = c.At.get();
+    end_ = next_ + c.Bytes / size_ * size_;
     held_ += c.Bytes;
-    next_ = c.At;
-    end_ = c.At + c.Bytes / size_ * size_;
+    chunks_.push_back(std::move(c));
+    ++used_;
 }
 
 void TNodePool::Restart()
 {
-    // A pool of a few MB stays as it is: it is emptied at every undo of a small drawing.
-    // The pages of a large one's huge chunks are offered back to the system, which takes
-    // them only when it needs memory.
-    const bool forget = held_ > kKeepResident;
-    for (const TChunk& c : chunks_) {
-        if (forget && c.Mapped)
-            sys::ForgetPages(c.At, c.Bytes);
-        OSTRIN_POISON(c.At, c.Bytes);
-    }
+    // The first few MB stay for the next drawing; a large drawing's chunks go back.
+    std::size_t kept = 0, keep = 0;
+    while (keep < chunks_.size() && kept + chunks_[keep].Bytes <= kKeepResident)
+        kept += chunks_[keep++].Bytes;
+    for (std::size_t i = keep; i < chunks_.size(); ++i)
+        OSTRIN_UNPOISON(chunks_[i].At.get(), chunks_[i].Bytes);
+    chunks_.resize(keep);
+    held_ = kept;
+    for (const TChunk& c : chunks_)
+        OSTRIN_POISON(c.At.get(), c.Bytes);
     used_ = 0;
     free_ = nullptr;
     next_ = end_ = nullptr;

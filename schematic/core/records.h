@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -26,19 +27,18 @@
 #define OSTRIN_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-// Fixed-size blocks for list nodes, cut from large chunks, so a drawing of a million
-// shapes makes a few dozen allocations instead of a million, and its nodes lie together.
-// One pool per node size for the whole program; the drawing lists live on the
-// user-interface thread only. Chunks are kept for the next drawing; once the last node of
-// a pool of more than a few MB is freed, the pages of its large chunks are offered back to
-// the system.
+// Fixed-size blocks for list nodes, cut from heap chunks, so a drawing of a million
+// shapes makes a few dozen allocations instead of a million, its nodes lie together and
+// take no allocator header each. One pool per node size for the whole program; the drawing
+// lists live on the user-interface thread only. An emptied pool keeps a few MB of chunks
+// for the next drawing (an undo empties it every time) and frees the rest.
 class TNodePool {
 public:
     TNodePool(std::size_t size, std::size_t align);
-    // Frees every chunk; no block may be in use.
-    ~TNodePool();
     TNodePool(const TNodePool&) = delete;
     TNodePool& operator=(const TNodePool&) = delete;
+    // No block may be in use.
+    ~TNodePool();
 
     void* Take()
     {
@@ -74,16 +74,18 @@ private:
     void Restart();
 
     std::size_t size_;
-    std::size_t align_;
     void* free_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     std::size_t live_ = 0;
     std::size_t held_ = 0;
     struct TChunk {
-        char* At = nullptr;
+        struct TFree {
+            std::size_t Align;
+            void operator()(char* p) const noexcept { ::operator delete(p, std::align_val_t(Align)); }
+        };
+        std::unique_ptr<char, TFree> At;
         std::size_t Bytes = 0;
-        bool Mapped = false;   // a mapping of its own, not heap
     };
     std::vector<TChunk> chunks_;
     std::size_t used_ = 0;   // chunks handed out from since the pool was last empty

@@ -141,16 +141,7 @@ void WriteClipboard(const TSchModel& model, TLines& out)
 }
 
 namespace {
-schtext::TTextCursor MakeCursor(const TLines& lines, std::size_t from, bool) { return schtext::TTextCursor(lines, from); }
-schtext::TTextCursor MakeCursor(TLines& lines, std::size_t from, bool dropBehind)
-{
-    return schtext::TTextCursor(lines, from, dropBehind);
-}
-} // namespace
-
-namespace {
-template <class Slot>
-TLoadReport LoadSnapshot(Slot& slot, int startLine, TSchModel& model, bool dropBehind)
+TLoadReport LoadSnapshot(const TLines& slot, int startLine, TSchModel& model)
 {
     TLoadReport rep;
     model.EraseMem();
@@ -168,7 +159,7 @@ TLoadReport LoadSnapshot(Slot& slot, int startLine, TSchModel& model, bool dropB
     if (startLine < -1)
         return rep;  // no such line: nothing to read
     TCounters errs;
-    schtext::TTextCursor src = MakeCursor(slot, static_cast<std::size_t>(startLine) + 1, dropBehind);
+    schtext::TTextCursor src(slot, static_cast<std::size_t>(startLine) + 1);
     TModelSink sink{model, errs};
     schtext::WalkBody(src, sink);
     rep.ShapeErrors = errs.Shapes;
@@ -187,15 +178,13 @@ TLoadReport LoadSnapshot(Slot& slot, int startLine, TSchModel& model, bool dropB
 
 TLoadReport DoLoad(const TLines& slot, int startLine, TSchModel& model)
 {
-    return LoadSnapshot(slot, startLine, model, false);
+    return LoadSnapshot(slot, startLine, model);
 }
 
 TLoadReport DoLoadTaking(TLines&& slot, int startLine, TSchModel& model)
 {
-    TLines text(std::move(slot));
-    TLoadReport rep = LoadSnapshot(text, startLine, model, true);
-    text.Clear();
-    return rep;
+    const TLines text(std::move(slot));
+    return LoadSnapshot(text, startLine, model);
 }
 
 TLoadReport DoUndo(const TLines& slot, TSchModel& model)

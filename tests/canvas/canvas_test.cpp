@@ -386,8 +386,8 @@ TEST(Canvas, TextGlyphsMatchQtTextDrawing)
     }
 }
 
-// Bitmaps of 2 MB and more live in their own mapping: they must behave as any image, shared
-// until written and independent after.
+// Bitmaps small and large, either side of 2 MB, behave as any image: shared until written
+// and independent after.
 TEST(Canvas, LargeBitmapsAreOrdinaryImages)
 {
     for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(724, 724), QSize(725, 725), QSize(1600, 1000)}) {
@@ -404,7 +404,7 @@ TEST(Canvas, LargeBitmapsAreOrdinaryImages)
         EXPECT_EQ(b.pixel(0, 0), 0xFF000000u);
         const QImage last = a.copy(size.width() - 1, size.height() - 1, 1, 1);
         EXPECT_EQ(last.pixel(0, 0), ColorToRgb(clRed) | 0xFF000000u);
-        a = QImage();   // gives the mapping back while b lives on
+        a = QImage();   // b lives on with its own pixels
         if (size.width() > 1) {
             EXPECT_EQ(b.pixel(size.width() - 1, size.height() - 1), ColorToRgb(clRed) | 0xFF000000u);
         }

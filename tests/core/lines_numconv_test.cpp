@@ -141,9 +141,8 @@ TEST(Lines, BytesInOurOwnLineEndsAreKeptWithoutACopy)
         {crlf + std::string(1, '\0') + "x\r\n", false},
     };
     for (const Case& c : cases) {
-        sys::TByteBuf bytes;
-        bytes.Reserve(c.in.size() + 100);   // a buffer a copy would not reproduce
-        bytes.Append(c.in);
+        std::string bytes = c.in;
+        bytes.reserve(bytes.size() + 100);   // a buffer a copy would not reproduce
         const char* at = bytes.data();
         const TLines want = TLines::FromText(c.in);
         const TLines got = TLines::FromBytes(std::move(bytes));

@@ -112,4 +112,19 @@ TEST(Records, EmptiedPoolIsFilledAgainFromItsChunks)
         std::memset(p, 0xAB, 48);     // every block is whole and writable
         pool.Give(p);
     }
+
+    // A large drawing's chunks go back once its last node does; a few MB stay.
+    std::vector<void*> large;
+    for (int i = 0; i < 1000000; ++i)
+        large.push_back(pool.Take());
+    EXPECT_GE(pool.HeldBytes(), 1000000u * 48);
+    for (void* p : large)
+        pool.Give(p);
+    EXPECT_EQ(pool.Live(), 0u);
+    EXPECT_LE(pool.HeldBytes(), std::size_t{8} << 20);
+    EXPECT_GE(pool.HeldBytes(), held);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(pool.Take(), first[i]) << i;
+    for (void* p : first)
+        pool.Give(p);
 }

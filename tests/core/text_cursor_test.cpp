@@ -122,7 +122,7 @@ TEST(TextCursor, AdvanceOverKnownAndUnknownLines)
 
 TEST(TextCursor, LoadTakingGivesTheSameDrawingAndEmptiesTheSlot)
 {
-    // Large enough that memory behind the reader is given back several times while reading.
+    // Large enough to fill many pool chunks and a text of several MB.
     TSchModel m;
     for (int i = 0; i < 150000; ++i)
         m.ShapeList.push_back({1 + i % 12, i, -i, i * 7, 123456789 - i, i % 4096, 0});

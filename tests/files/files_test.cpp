@@ -8,10 +8,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -67,13 +70,6 @@ TEST_F(FilesTest, ReadsRegularFilesAndRefusesEverythingElseWithoutBlocking)
         EXPECT_EQ(sys::ReadRegularFile(c.path, out, error), c.ok) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_EQ(out, c.ok ? std::string("SCHEMATIC\r\n\0x", 13) : "") << c.path;
-        // The same through the reader of drawings, into a buffer that held something.
-        sys::TByteBuf buf;
-        buf.Append("old");
-        std::string bufError;
-        EXPECT_EQ(sys::ReadRegularFile(c.path, buf, bufError), c.ok) << c.path;
-        EXPECT_EQ(bufError, c.error) << c.path;
-        EXPECT_EQ(buf.View(), out) << c.path;
     }
     ::close(writer);
 }
@@ -94,9 +90,6 @@ TEST_F(FilesTest, ARegularFileWithNothingToGiveYetIsAnErrorAtOnce)
     EXPECT_FALSE(sys::ReadRegularFile(dir + "kmsg.sch", out, error));
     EXPECT_EQ(error, "Resource temporarily unavailable");
     EXPECT_EQ(out, "");
-    sys::TByteBuf buffer;
-    EXPECT_FALSE(sys::ReadRegularFile(dir + "kmsg.sch", buffer, error));
-    EXPECT_EQ(error, "Resource temporarily unavailable");
 }
 
 TEST_F(FilesTest, UnreadableFileSaysWhy)
@@ -119,34 +112,67 @@ TEST_F(FilesTest, CapIsEnforcedAtAndBeyondItsSize)
     EXPECT_FALSE(sys::ReadRegularFile(p, out, error, 999));
     EXPECT_EQ(error, "File is larger than 999 bytes");
     EXPECT_TRUE(out.empty());
-    sys::TByteBuf buf;
-    EXPECT_TRUE(sys::ReadRegularFile(p, buf, error, 1000));
-    EXPECT_EQ(buf.size(), 1000u);
-    EXPECT_FALSE(sys::ReadRegularFile(p, buf, error, 999));
-    EXPECT_EQ(error, "File is larger than 999 bytes");
-    EXPECT_TRUE(buf.empty());
 }
 
-TEST_F(FilesTest, LargeFilesReadInPartsComeOutWhole)
+TEST_F(FilesTest, LargeFilesComeOutWhole)
 {
-    // Sizes below, at and past the point where parts are read side by side, and ends that
-    // fall inside a huge page and inside an 8-byte word. Every word holds its own offset, so
-    // a part read to the wrong place or left out shows.
+    // Sizes around 16 MB, and an end inside an 8-byte word. Every word holds its own offset,
+    // so a piece read to the wrong place or left out shows.
     constexpr std::size_t kMB = std::size_t{1} << 20;
     for (const std::size_t size : {16 * kMB - 1, 16 * kMB, 16 * kMB + 1, 33 * kMB + 63}) {
         std::string bytes(size, '\0');
         for (std::size_t at = 0; at + 8 <= size; at += 8)
             std::memcpy(bytes.data() + at, &at, 8);
         const std::string p = Put(dir + "large", bytes);
-        sys::TByteBuf buf;
-        std::string error;
+        std::string buf, error;
         ASSERT_TRUE(sys::ReadRegularFile(p, buf, error)) << error;
         ASSERT_EQ(buf.size(), size);
-        EXPECT_TRUE(buf.View() == bytes) << size;
+        EXPECT_TRUE(buf == bytes) << size;
         // Capped just below the size: refused, and nothing kept.
         EXPECT_FALSE(sys::ReadRegularFile(p, buf, error, static_cast<int64_t>(size) - 1));
         EXPECT_TRUE(buf.empty());
     }
+}
+
+TEST_F(FilesTest, WriteAllWritesEveryByteOrSaysWhy)
+{
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 23);
+    // A file size limit makes the write come up short, and the next one fail.
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct Case {
+        std::string path;
+        rlim_t limit;
+        bool ok;
+        int err;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {dir + "whole", RLIM_INFINITY, true, 0, bytes.size()},
+        {dir + "limited", 100000, false, EFBIG, 100000},
+        {"/dev/full", RLIM_INFINITY, false, ENOSPC, 0},
+    };
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << c.path;
+        rlimit lim = old;
+        lim.rlim_cur = std::min(c.limit, old.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+        errno = 0;
+        const bool ok = sys::WriteAll(fd, bytes.data(), bytes.size());
+        const int err = errno;
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::close(fd);
+        EXPECT_EQ(ok, c.ok) << c.path;
+        if (!c.ok)
+            EXPECT_EQ(err, c.err) << c.path;
+        if (c.path != "/dev/full")
+            EXPECT_EQ(ReadBack(c.path), bytes.substr(0, c.kept)) << c.path;
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST_F(FilesTest, StreamingReadEndsAndEmptyFileReadsNothing)

@@ -30,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TLines slot = TLines::FromText(bytes);
     Check(TLines::FromText(slot.Text()) == slot);
     // The bytes taken over as they are give the same lines, read in either direction.
-    sys::TByteBuf copy;
-    copy.Append(bytes);
-    const TLines kept = TLines::FromBytes(std::move(copy));
+    const TLines kept = TLines::FromBytes(std::string(bytes));
     Check(kept == slot && kept.Count() == slot.Count());
     for (std::size_t i = kept.Count(); i-- > 0;)
         Check(kept[i] == slot[i]);
@@ -40,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSchModel m;
     const TLoadReport first = DoLoad(slot, 0, m);
     RoundTrip(m);
-    // Reading a text once and giving it back as it goes yields the same drawing and report.
+    // Reading a text taken once yields the same drawing and report, and empties it.
     {
         TSchModel taken;
         TLines once = slot;

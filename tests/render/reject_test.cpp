@@ -184,8 +184,7 @@ TEST(QuickReject, ExtremeValuesComposeTheSamePicture)
 
 TEST(QuickReject, FixtureAtEveryScaleAndAcrossItsEdges)
 {
-    sys::TByteBuf bytes;
-    std::string error;
+    std::string bytes, error;
     ASSERT_TRUE(sys::ReadRegularFile(std::string(OSTRIN_TEST_DATA) + "/render_all.sch", bytes, error)) << error;
     TSchModel m;
     ASSERT_TRUE(DoLoad(TLines::FromBytes(std::move(bytes)), 0, m).Ok);
