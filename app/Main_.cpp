@@ -108,7 +108,7 @@ QByteArray HandOverRequest(const QStringList& args)
     return "O" + QByteArray(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-int HandOverToRunningCopy(TSingleInstance& instance, const QStringList& args, int queueTimeoutMs)
+int HandOverToRunningCopy(const TSingleInstance& instance, const QStringList& args, int queueTimeoutMs)
 {
     if (instance.Send(HandOverRequest(args), queueTimeoutMs))
         return 0;
