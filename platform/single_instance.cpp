@@ -70,6 +70,14 @@ QString TSingleInstance::ServerPath() const { return RuntimeFolder() + "/" + Nam
 
 bool TSingleInstance::Acquire()
 {
+    if (!TakeLock())
+        return false;
+    Listen();
+    return true;
+}
+
+bool TSingleInstance::TakeLock()
+{
     Lock = std::make_unique<QLockFile>(LockPath());
     // Age alone never makes the lock stale; a dead owner does.
     Lock->setStaleLockTime(0);
@@ -91,11 +99,17 @@ bool TSingleInstance::Acquire()
         }
         // The runtime folder cannot hold a lock: run as the only copy we can tell of.
     }
+    return true;
+}
+
+void TSingleInstance::Listen()
+{
+    if (Server)
+        return;
     Server = new TServer([this](quintptr fd) { OnIncoming(fd); }, this);
     Server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(ServerPath());
     Server->listen(ServerPath());
-    return true;
 }
 
 bool TSingleInstance::RoomToRead() const

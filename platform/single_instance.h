@@ -38,13 +38,18 @@ public:
 
     // Takes the lock and starts the server. False when another live copy holds the lock.
     bool Acquire();
+    // The two steps apart: the lock needs no application object, so a later copy can find
+    // out what it is, and hand over, without connecting to the display; the server needs
+    // the event loop of one. False when another live copy holds the lock.
+    bool TakeLock();
+    void Listen();
 
     // From a later copy: hands the request to the running copy and waits until it has
     // been carried out. Until the request is taken, a refused or dropped connection is tried
     // again for up to queueTimeoutMs; once it is taken, the wait lasts as long as the
     // running copy takes (it may show a message box first). False when the request was not
     // taken in time (then it is never carried out), or the running copy ended before
-    // carrying it out.
+    // carrying it out. Needs no application object.
     bool Send(const QByteArray& request, int queueTimeoutMs = 20000) const;
 
     // Longest request accepted; longer ones are dropped unread.

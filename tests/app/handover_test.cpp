@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -638,6 +639,27 @@ TEST_F(HandOverTest, ALaterCopyThatCannotHandOverSaysSoAndFails)
     // Nothing to name without a file: it only fails.
     EXPECT_EQ(HandOverToRunningCopy(deaf, {}, 200), 1);
     EXPECT_EQ(Messages.size(), 1u);
+}
+
+// A later copy needs no display to hand over, so a crowd of them cannot use up the
+// display's clients: here there is none to be had.
+TEST_F(HandOverTest, ALaterCopyHandsOverWithoutADisplay)
+{
+    BecomeRunningCopy();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/no display.sch";
+    ASSERT_TRUE(testutil::WriteFile(file.toStdString(), "x"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":65533");
+    env.remove("WAYLAND_DISPLAY");
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(OstrinPath(), {file});
+    ASSERT_TRUE(WaitEnded(second, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(OpenFiles(), QStringList{file});
 }
 
 // The files that any process opened, as the kernel reports it.
