@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -108,14 +109,25 @@ QByteArray HandOverRequest(const QStringList& args)
     return "O" + QByteArray(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-int HandOverToRunningCopy(TSingleInstance& instance, const QStringList& args, int queueTimeoutMs)
+int HandOverToRunningCopy(const TSingleInstance& instance, const QStringList& args, int queueTimeoutMs)
 {
     if (instance.Send(HandOverRequest(args), queueTimeoutMs))
         return 0;
-    if (!args.isEmpty() && !args.first().isEmpty())
-        MessageDlg(QStringLiteral("The file could not be handed over to the running program:\r") +
-                       QDir::cleanPath(QDir::current().absoluteFilePath(args.first())),
-                   TMsgDlgType::mtError, mbOK);
+    if (args.isEmpty() || args.first().isEmpty())
+        return 1;
+    // Only now is the display needed.
+    int argc = 1;
+    char name[] = "Ostrin";
+    char* argv[] = {name, nullptr};
+    std::optional<QApplication> app;
+    if (!QCoreApplication::instance()) {
+        app.emplace(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Ostrin"));
+        QApplication::setWindowIcon(ProgramIcon());
+    }
+    MessageDlg(QStringLiteral("The file could not be handed over to the running program:\r") +
+                   QDir::cleanPath(QDir::current().absoluteFilePath(args.first())),
+               TMsgDlgType::mtError, mbOK);
     return 1;
 }
 

@@ -57,8 +57,9 @@ QString GetLongPath(const QString& path, QString* error = nullptr);
 QByteArray HandOverRequest(const QStringList& args);
 // The whole of a later copy's work: hands args over to the running copy and waits until
 // it has handled them. When that cannot be done in time, a file's path is named to the user
-// in an error box. The result is the later copy's exit status: 0 once handed over, else 1.
-int HandOverToRunningCopy(TSingleInstance& instance, const QStringList& args, int queueTimeoutMs = 20000);
+// in an error box, and only then is an application object made, if there is none yet. The
+// result is the later copy's exit status: 0 once handed over, else 1.
+int HandOverToRunningCopy(const TSingleInstance& instance, const QStringList& args, int queueTimeoutMs = 20000);
 // In the running copy: raises the frame and opens the file. Files that come before the
 // frame exists, or before its start-up open has run, wait and are opened by it.
 void ReceiveHandOver(const QByteArray& request);

@@ -2,20 +2,23 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/sys/handover_link.h"
 
 namespace {
 
@@ -67,6 +70,14 @@ QString TSingleInstance::ServerPath() const { return RuntimeFolder() + "/" + Nam
 
 bool TSingleInstance::Acquire()
 {
+    if (!TakeLock())
+        return false;
+    Listen();
+    return true;
+}
+
+bool TSingleInstance::TakeLock()
+{
     Lock = std::make_unique<QLockFile>(LockPath());
     // Age alone never makes the lock stale; a dead owner does.
     Lock->setStaleLockTime(0);
@@ -88,16 +99,48 @@ bool TSingleInstance::Acquire()
         }
         // The runtime folder cannot hold a lock: run as the only copy we can tell of.
     }
+    return true;
+}
+
+void TSingleInstance::Listen()
+{
+    if (Server)
+        return;
     Server = new TServer([this](quintptr fd) { OnIncoming(fd); }, this);
     Server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(ServerPath());
     Server->listen(ServerPath());
-    return true;
+}
+
+bool TSingleInstance::RoomToRead() const
+{
+    // Every connection read may become one held until its request is carried out.
+    const int readers = static_cast<int>(Readers.size());
+    return readers < MaxIncoming && readers + Held < MaxHeld;
 }
 
 void TSingleInstance::OnIncoming(quintptr fd)
 {
-    if (static_cast<int>(Readers.size()) < MaxIncoming && Waiting.empty()) {
+    Admit(fd);
+    // The server lets one connection in each turn of the event loop, and a request being
+    // handled may hold a turn for long: a crowd of later copies would run out of time just
+    // waiting to be let in. So those already waiting are let in now while there is room to
+    // read them; the rest stay in the kernel's queue.
+    const int listener = static_cast<int>(Server->socketDescriptor());
+    pollfd p{listener, POLLIN, 0};
+    for (int n = 0; n < MaxIncoming && listener >= 0 && RoomToRead() && Waiting.empty() && ::poll(&p, 1, 0) == 1 &&
+                    (p.revents & POLLIN) != 0;
+         ++n) {
+        const int more = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (more < 0)
+            break;
+        Admit(static_cast<quintptr>(more));
+    }
+}
+
+void TSingleInstance::Admit(quintptr fd)
+{
+    if (RoomToRead() && Waiting.empty()) {
         StartReading(fd);
         return;
     }
@@ -110,7 +153,7 @@ void TSingleInstance::OnIncoming(quintptr fd)
 
 void TSingleInstance::TakeWaiting()
 {
-    while (static_cast<int>(Readers.size()) < MaxIncoming && !Waiting.empty()) {
+    while (RoomToRead() && !Waiting.empty()) {
         const quintptr fd = Waiting.front();
         Waiting.pop_front();
         StartReading(fd);
@@ -155,18 +198,17 @@ void TSingleInstance::Drop(QLocalSocket* socket)
     QTimer::singleShot(0, this, [this] { TakeWaiting(); });
 }
 
-bool TSingleInstance::Hold(QLocalSocket* s)
+bool TSingleInstance::Take(QLocalSocket* s)
 {
-    if (Held >= MaxHeld) {
-        s->write("K");
-        s->flush();
-        s->disconnectFromServer();
+    // Only an answer that went into the later copy's socket binds us to carry the request
+    // out: a copy that has gone, or has given up waiting, gets none and its request is dropped.
+    if (!handover::Answer(static_cast<int>(s->socketDescriptor()), handover::kTaken))
         return false;
-    }
-    s->write("Q");
-    s->flush();
     ++Held;
-    connect(s, &QObject::destroyed, this, [this] { --Held; });
+    connect(s, &QObject::destroyed, this, [this] {
+        --Held;
+        QTimer::singleShot(0, this, [this] { TakeWaiting(); });
+    });
     return true;
 }
 
@@ -194,18 +236,19 @@ void TSingleInstance::OnReadable(QLocalSocket* s)
     // The same request waiting already: its answer answers both.
     const auto same = std::find_if(Queue.begin(), Queue.end(), [&](const TWaiting& w) { return w.Body == request; });
     if (same != Queue.end()) {
-        if (Hold(s))
+        if (Take(s))
             same->Sockets.push_back(s);
+        else
+            Drop(s);
         return;
     }
-    if (static_cast<int>(Queue.size()) >= MaxQueued || QueuedBytes + request.size() > MaxQueuedBytes) {
-        Drop(s);   // not told it was queued: its copy tries again
+    if (static_cast<int>(Queue.size()) >= MaxQueued || QueuedBytes + request.size() > MaxQueuedBytes || !Take(s)) {
+        Drop(s);   // not taken: its copy tries again, or has already said it failed
         return;
     }
     TWaiting w;
     w.Body = request;
-    if (Hold(s))
-        w.Sockets.push_back(s);
+    w.Sockets.push_back(s);
     QueuedBytes += request.size();
     Queue.push_back(std::move(w));
     ScheduleNext();
@@ -214,8 +257,7 @@ void TSingleInstance::OnReadable(QLocalSocket* s)
 void TSingleInstance::Answer(QLocalSocket* s)
 {
     if (s && s->state() == QLocalSocket::ConnectedState) {
-        s->write("1");
-        s->flush();
+        handover::Answer(static_cast<int>(s->socketDescriptor()), handover::kDone);
         s->disconnectFromServer();
     }
 }
@@ -249,41 +291,12 @@ void TSingleInstance::HandleNext()
     ScheduleNext();
 }
 
-bool TSingleInstance::Send(const QByteArray& request, int queueTimeoutMs)
+bool TSingleInstance::Send(const QByteArray& request, int queueTimeoutMs) const
 {
     if (request.size() > MaxRequest)
         return false;
-    QElapsedTimer t;
-    t.start();
-    const std::string frame = handover::Frame(std::string_view(request.constData(), static_cast<std::size_t>(request.size())));
-    const auto left = [&] { return std::max<qint64>(0, queueTimeoutMs - t.elapsed()); };
-    // Tried again until the request is queued: the running copy may be starting (it takes
-    // its lock just before it listens), or have no room for it at the moment.
-    for (;;) {
-        QLocalSocket s;
-        s.connectToServer(ServerPath());
-        if (s.waitForConnected(static_cast<int>(std::clamp<qint64>(left(), 1, 1000)))) {
-            s.write(frame.data(), static_cast<qint64>(frame.size()));
-            bool queued = false;
-            while (s.state() == QLocalSocket::ConnectedState || s.bytesAvailable() > 0) {
-                if (s.bytesAvailable() == 0) {
-                    // Before the request is queued the wait is bounded; after, it is not.
-                    if (!queued && left() == 0)
-                        return false;
-                    s.waitForReadyRead(queued ? 1000 : static_cast<int>(std::clamp<qint64>(left(), 1, 1000)));
-                    continue;
-                }
-                const QByteArray c = s.read(1);
-                if (c == "1" || c == "K")
-                    return true;
-                if (c == "Q")
-                    queued = true;
-            }
-            if (queued)
-                return false;   // the running copy went away before handling it
-        }
-        if (left() == 0)
-            return false;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left(), 100)));
-    }
+    const QByteArray path = QFile::encodeName(ServerPath());
+    return handover::Deliver(std::string(path.constData(), static_cast<std::size_t>(path.size())),
+                             std::string_view(request.constData(), static_cast<std::size_t>(request.size())),
+                             queueTimeoutMs);
 }

@@ -7,23 +7,30 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/sys/handover.h"
+#include "platform/sys/handover_link.h"
 
 #include "app/Main_.h"
 #include "platform/msgbox.h"
@@ -327,30 +334,42 @@ TEST_F(HandOverTest, AFloodOfRequestsIsHandledOneAtATimeAndStaysBounded)
         --depth;
         return int(mrOk);
     });
-    std::atomic<bool> done{false};
+    // Several senders at once, each leaving as soon as its request is taken.
+    constexpr int kThreads = 4, kEach = 750;
+    std::atomic<int> done{0}, taken{0};
     const QString server = Instance->ServerPath();
-    std::thread flood([&] {
-        for (int i = 0; i < 3000; ++i) {
-            const int fd = RawConnect(server);
-            if (fd < 0)
-                continue;
-            RawSend(fd, handover::Frame("O/nowhere/missing" + std::to_string(i) + ".sch"));
-            ::close(fd);
-        }
-        done = true;
-    });
+    std::vector<std::thread> flood;
+    for (int n = 0; n < kThreads; ++n)
+        flood.emplace_back([&, n] {
+            for (int i = 0; i < kEach; ++i) {
+                const int fd = RawConnect(server);
+                if (fd < 0)
+                    continue;
+                RawSend(fd, handover::Frame("O/nowhere/missing" + std::to_string(n * kEach + i) + ".sch"));
+                char c = 0;
+                taken += ::recv(fd, &c, 1, 0) == 1 && c == handover::kTaken ? 1 : 0;
+                ::close(fd);
+            }
+            ++done;
+        });
     QElapsedTimer t;
     t.start();
-    while ((!done || Instance->Queued() > 0) && t.elapsed() < 60000)
+    while ((done < kThreads || Instance->Queued() > 0) && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    flood.join();
+    for (std::thread& f : flood)
+        f.join();
     PumpFor(100);
     EXPECT_EQ(deepest, 1);   // never a box inside the handling of another request
     EXPECT_EQ(Instance->Queued(), 0);
-    ASSERT_FALSE(Messages.empty());
-    EXPECT_LE(Messages.size(), 3000u);
-    for (const TMsgRecord& m : Messages)
+    // Every request taken was carried out, once, though its sender did not stay.
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(Messages.size(), std::size_t(taken));
+    std::set<QString> texts;
+    for (const TMsgRecord& m : Messages) {
         ASSERT_TRUE(m.Text.startsWith("Path /nowhere/missing")) << m.Text.toStdString();
+        texts.insert(m.Text);
+    }
+    EXPECT_EQ(texts.size(), Messages.size());
 
     // Still answering: a real later copy gets its file opened.
     SetMsgResponder([this](const TMsgRecord& r) {
@@ -502,38 +521,42 @@ TEST_F(HandOverTest, BusyConnectionsDelayAHandOverButDoNotLoseIt)
         ::close(fd);
 }
 
-// More later copies waiting at once than connections are held for: the rest are told
-// their request is kept, and every request is handled.
-TEST_F(HandOverTest, RequestsBeyondTheHeldConnectionsAreKeptAndHandled)
+// More later copies waiting at once than connections are held for: the rest wait unread
+// and untold until held ones are answered; every request is handled and answered.
+TEST_F(HandOverTest, RequestsBeyondTheHeldConnectionsWaitUnreadAndAreAllHandled)
 {
     BecomeRunningCopy();
     const QString server = Instance->ServerPath();
     const int extra = 40, total = TSingleInstance::MaxHeld + extra;
-    std::atomic<int> queuedAnswers{0}, keptAnswers{0};
-    std::atomic<bool> done{false};
-    std::vector<int> held;
-    int shown = 0;
+    std::vector<int> fds;
+    int shown = 0, toldWhileBoxUp = -1;
     SetMsgResponder([&](const TMsgRecord& r) {
         Messages.push_back(r);
         if (++shown == 1) {
+            std::atomic<bool> done{false};
             std::thread senders([&] {
                 for (int i = 0; i < total; ++i) {
-                    const int fd = RawConnect(server);
-                    RawSend(fd, handover::Frame("O/nowhere/k" + std::to_string(i) + ".sch"));
-                    char c = 0;
-                    if (::recv(fd, &c, 1, 0) == 1 && c == 'Q') {
-                        ++queuedAnswers;
-                        held.push_back(fd);
-                    } else {
-                        keptAnswers += c == 'K' ? 1 : 0;
-                        ::close(fd);
-                    }
+                    fds.push_back(RawConnect(server));
+                    RawSend(fds.back(), handover::Frame("O/nowhere/k" + std::to_string(i) + ".sch"));
                 }
                 done = true;
             });
             while (!done)
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
             senders.join();
+            QElapsedTimer t;
+            t.start();
+            while ((Instance->HeldOpen() < TSingleInstance::MaxHeld || Instance->Incoming() > 0) && t.elapsed() < 30000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            PumpFor(100);
+            // The first request's connection is one of those held.
+            EXPECT_EQ(Instance->HeldOpen(), TSingleInstance::MaxHeld);
+            EXPECT_EQ(Instance->WaitingUnread(), total - (TSingleInstance::MaxHeld - 1));
+            toldWhileBoxUp = 0;
+            for (int fd : fds) {
+                char c = 0;
+                toldWhileBoxUp += ::recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) == 1 ? 1 : 0;
+            }
         }
         return int(mrOk);
     });
@@ -543,18 +566,60 @@ TEST_F(HandOverTest, RequestsBeyondTheHeldConnectionsAreKeptAndHandled)
     t.start();
     while ((Messages.size() < std::size_t(total + 1) || Instance->Queued() > 0) && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(queuedAnswers, TSingleInstance::MaxHeld - 1);   // the first request holds one
-    EXPECT_EQ(keptAnswers, extra + 1);
-    EXPECT_EQ(Messages.size(), std::size_t(total + 1));
-    // The held ones were answered once handled.
     PumpFor(100);
+    EXPECT_EQ(toldWhileBoxUp, TSingleInstance::MaxHeld - 1);
+    EXPECT_EQ(Messages.size(), std::size_t(total + 1));
+    EXPECT_EQ(Instance->HeldOpen(), 0);
+    // Each was told it was taken, then that it was handled.
     int answered = 0;
-    for (int fd : held) {
-        char c = 0;
-        answered += ::recv(fd, &c, 1, MSG_DONTWAIT) == 1 && c == '1' ? 1 : 0;
+    for (int fd : fds) {
+        char got[4] = {};
+        answered += ::recv(fd, got, sizeof got, MSG_DONTWAIT) == 2 && std::string(got, 2) == "Q1" ? 1 : 0;
         ::close(fd);
     }
-    EXPECT_EQ(answered, TSingleInstance::MaxHeld - 1);
+    EXPECT_EQ(answered, total);
+    ::close(first);
+}
+
+// Handling a request holds up the event loop (opening a file takes a while). The later
+// copies that came meanwhile are all let in and taken at the next turn, not one a turn,
+// so that a crowd of them is not kept waiting until their time runs out.
+TEST_F(HandOverTest, LaterCopiesThatCameDuringAHandlingAreAllTakenAtOnce)
+{
+    BecomeRunningCopy();
+    const QString server = Instance->ServerPath();
+    constexpr int kLater = 40;   // fewer than the server's queue of new connections holds
+    std::vector<int> fds, queuedAtEach;
+    SetMsgResponder([&](const TMsgRecord& r) {
+        Messages.push_back(r);
+        queuedAtEach.push_back(Instance->Queued());
+        if (Messages.size() == 1) {
+            // No event loop turns in here, as in a long open.
+            std::thread later([&] {
+                for (int i = 0; i < kLater; ++i) {
+                    fds.push_back(RawConnect(server));
+                    RawSend(fds.back(), handover::Frame("O/nowhere/w" + std::to_string(i) + ".sch"));
+                }
+            });
+            later.join();
+        }
+        return int(mrOk);
+    });
+    const int first = RawConnect(server);
+    RawSend(first, handover::Frame("O/nowhere/first.sch"));
+    QElapsedTimer t;
+    t.start();
+    while (Messages.size() < std::size_t(kLater + 1) && t.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    PumpFor(100);
+    ASSERT_EQ(Messages.size(), std::size_t(kLater + 1));
+    // When the second was handled, every other one was taken already.
+    EXPECT_EQ(queuedAtEach[1], kLater - 1);
+    for (int fd : fds) {
+        char got[4] = {};
+        EXPECT_EQ(::recv(fd, got, sizeof got, MSG_DONTWAIT), 2);
+        ::close(fd);
+    }
     ::close(first);
 }
 
@@ -574,6 +639,197 @@ TEST_F(HandOverTest, ALaterCopyThatCannotHandOverSaysSoAndFails)
     // Nothing to name without a file: it only fails.
     EXPECT_EQ(HandOverToRunningCopy(deaf, {}, 200), 1);
     EXPECT_EQ(Messages.size(), 1u);
+}
+
+// A later copy needs no display to hand over, so a crowd of them cannot use up the
+// display's clients: here there is none to be had.
+TEST_F(HandOverTest, ALaterCopyHandsOverWithoutADisplay)
+{
+    BecomeRunningCopy();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/no display.sch";
+    ASSERT_TRUE(testutil::WriteFile(file.toStdString(), "x"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", ":65533");
+    env.remove("WAYLAND_DISPLAY");
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(OstrinPath(), {file});
+    ASSERT_TRUE(WaitEnded(second, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(OpenFiles(), QStringList{file});
+}
+
+// The files that any process opened, as the kernel reports it.
+class TOpenWatch {
+public:
+    TOpenWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~TOpenWatch() { ::close(fd_); }
+    void Add(const QString& file)
+    {
+        names_[::inotify_add_watch(fd_, QFile::encodeName(file).constData(), IN_OPEN)] = file.toStdString();
+    }
+    const std::set<std::string>& Opened()
+    {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) {
+            for (const char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->mask & IN_OPEN)
+                    opened_.insert(names_[e->wd]);
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return opened_;
+    }
+
+private:
+    int fd_;
+    std::map<int, std::string> names_;
+    std::set<std::string> opened_;
+};
+
+const char* const kSchematic = "SCHEMATIC\r\n<SHAPE>\r\n2\r\n10\r\n10\r\n100\r\n60\r\n1\r\n";
+
+// The running copy stopped (by a debugger, or a job-control stop): a later copy gives up
+// and says so, and the running copy, once it goes on, does not open that file after all.
+TEST_F(HandOverTest, AStoppedRunningCopyNeverOpensWhatItsLaterCopyGaveUpOn)
+{
+    QTemporaryDir dir;
+    const QString gaveUp = dir.path() + "/gave up.sch", later = dir.path() + "/later.sch";
+    TOpenWatch watch;
+    for (const QString& f : {gaveUp, later}) {
+        ASSERT_TRUE(testutil::WriteFile(f.toStdString(), kSchematic));
+        watch.Add(f);
+    }
+    QProcess first;
+    first.start(OstrinPath(), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    const pid_t pid = static_cast<pid_t>(first.processId());
+    struct TGoOn {
+        pid_t Pid;
+        ~TGoOn() { ::kill(Pid, SIGCONT); }
+    } goOn{pid};
+    const TSingleInstance copy("Ostrin83");
+    ASSERT_TRUE(copy.Send("R"));   // up and answering
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    EXPECT_EQ(HandOverToRunningCopy(copy, {gaveUp}, 1000), 1);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "The file could not be handed over to the running program:\r" + gaveUp);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+
+    // What was left in its socket is read before these are taken.
+    EXPECT_TRUE(copy.Send("R"));
+    EXPECT_EQ(HandOverToRunningCopy(copy, {later}), 0);
+    EXPECT_TRUE(copy.Send("R"));
+    QElapsedTimer t;
+    t.start();
+    while (watch.Opened().count(later.toStdString()) == 0 && t.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(watch.Opened(), std::set<std::string>{later.toStdString()});
+    EXPECT_EQ(Messages.size(), 1u);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+// Later copies whose time runs out while the running copy is stopped, or while it is busy
+// with one request after another: whatever each of them says is what the running copy did.
+TEST_F(HandOverTest, EveryLaterCopysVerdictIsWhatTheRunningCopyDid)
+{
+    BecomeRunningCopy();
+    // Each file is missing, so each request carried out shows a box, which takes a moment.
+    SetMsgResponder([this](const TMsgRecord& r) {
+        Messages.push_back(r);
+        QEventLoop loop;
+        QTimer::singleShot(3, &loop, &QEventLoop::quit);
+        loop.exec();
+        return int(mrOk);
+    });
+    const TSingleInstance copy("Ostrin83");
+    const auto carriedOut = [this](const std::string& path) {
+        const QString text = "Path " + QString::fromStdString(path) + " does not exist!";
+        return std::count_if(Messages.begin(), Messages.end(), [&](const TMsgRecord& m) { return m.Text == text; });
+    };
+    // Sends every path from a thread of its own; our event loop turns meanwhile when pump is set.
+    const auto sendAll = [&](const std::vector<std::string>& paths, const std::vector<int>& timeouts, bool pump) {
+        std::vector<int> said(paths.size(), -1);
+        std::atomic<std::size_t> finished{0};
+        std::vector<std::thread> senders;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            senders.emplace_back([&, i] {
+                said[i] = copy.Send(QByteArray::fromStdString("O" + paths[i]), timeouts[i]) ? 1 : 0;
+                ++finished;
+            });
+        while (pump && finished < paths.size())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (std::thread& s : senders)
+            s.join();
+        return said;
+    };
+    // Lets the running copy deal with all it has been sent, by one request more.
+    const auto goOn = [&] {
+        EXPECT_EQ(sendAll({"/nowhere/sync"}, {20000}, true), std::vector<int>{1});
+        while (Instance->Queued() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        PumpFor(100);
+    };
+
+    // Stopped: nothing is read until every later copy has given up.
+    std::vector<std::string> stopped;
+    for (int i = 0; i < 20; ++i)
+        stopped.push_back("/nowhere/stopped" + std::to_string(i));
+    EXPECT_EQ(sendAll(stopped, std::vector<int>(stopped.size(), 300), false), std::vector<int>(stopped.size(), 0));
+    goOn();
+    for (const std::string& p : stopped)
+        EXPECT_EQ(carriedOut(p), 0) << p;
+
+    // Busy: times that run out all around the moment of the answer.
+    std::vector<std::string> busy;
+    std::vector<int> timeouts;
+    for (int i = 0; i < 60; ++i) {
+        busy.push_back("/nowhere/busy" + std::to_string(i));
+        timeouts.push_back(i % 15 * 4);
+    }
+    const std::vector<int> said = sendAll(busy, timeouts, true);
+    goOn();
+    int yes = 0;
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        EXPECT_EQ(carriedOut(busy[i]), said[i]) << busy[i] << " given " << timeouts[i] << " ms";
+        yes += said[i];
+    }
+    EXPECT_GT(yes, 0);
+}
+
+// A request read only after its sender left, or gave up and shut its socket for reading, is
+// dropped: the sender was never told it was taken.
+TEST_F(HandOverTest, ARequestWhoseSenderLeftOrGaveUpIsDropped)
+{
+    BecomeRunningCopy();
+    const QString server = Instance->ServerPath();
+    const int left = RawConnect(server), gaveUp = RawConnect(server), stays = RawConnect(server);
+    ASSERT_GE(stays, 0);
+    RawSend(left, handover::Frame("O/nowhere/left.sch"));
+    ::close(left);
+    RawSend(gaveUp, handover::Frame("O/nowhere/gave up.sch"));
+    ::shutdown(gaveUp, SHUT_RD);
+    RawSend(stays, handover::Frame("O/nowhere/stays.sch"));
+    QElapsedTimer t;
+    t.start();
+    while (Messages.empty() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    PumpFor(200);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "Path /nowhere/stays.sch does not exist!");
+    char got[4] = {};
+    EXPECT_EQ(::recv(gaveUp, got, sizeof got, MSG_DONTWAIT), 0);
+    EXPECT_EQ(::recv(stays, got, sizeof got, MSG_DONTWAIT), 2);
+    EXPECT_EQ(std::string(got, 2), "Q1");
+    ::close(gaveUp);
+    ::close(stays);
 }
 
 TEST(HandOverParse, RequestsAndFrames)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 
@@ -113,19 +114,29 @@ TEST_F(BothPrograms, EditInTheSearchOpensTheFileInTheRunningEditor)
     EXPECT_TRUE(Messages.empty());
 }
 
+// Also with no display to be had: a later start needs none.
 TEST_F(BothPrograms, SecondSearchStartOnlyRaisesTheFirst)
 {
     TSingleInstance first("Pelfind65");
     ASSERT_TRUE(first.Acquire());
     std::vector<QByteArray> requests;
     QObject::connect(&first, &TSingleInstance::RequestReceived, [&](const QByteArray& r) { requests.push_back(r); });
-    QProcess second;
-    second.start(Bin("Pelfind"), {QString::fromStdString(Root)});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_EQ(second.exitCode(), 0);
-    // Only a raise: the folder is not passed on.
-    EXPECT_EQ(requests, std::vector<QByteArray>{"R"});
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.insert("QT_QPA_PLATFORM", "xcb");
+    noDisplay.insert("DISPLAY", ":65533");
+    noDisplay.remove("WAYLAND_DISPLAY");
+    for (const QProcessEnvironment& env : {QProcessEnvironment::systemEnvironment(), noDisplay}) {
+        requests.clear();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(Bin("Pelfind"), {QString::fromStdString(Root)});
+        ASSERT_TRUE(second.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << env.value("DISPLAY").toStdString();
+        EXPECT_EQ(second.exitCode(), 0);
+        // Only a raise: the folder is not passed on.
+        EXPECT_EQ(requests, std::vector<QByteArray>{"R"});
+    }
 }
 
 } // namespace
