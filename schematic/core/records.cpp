@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kKeepResident = std::size_t{8} << 20;
 
-// Only advice: the system may back [p, p + n), whole huge pages, with huge pages.
+// Only advice: the system may back the block with huge pages.
 void AdviseHugePages(void* p, std::size_t n)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -65,7 +65,8 @@ void TNodePool::Grow()
 
 void TNodePool::Restart()
 {
-    // The first few MB stay for the next drawing; a large drawing's chunks go back.
+    // The first few MB stay for the next drawing (an undo of a small one empties the pool
+    // every time); the chunks of a large drawing are freed.
     std::size_t kept = 0, keep = 0;
     while (keep < chunks_.size() && kept + chunks_[keep].Bytes <= kKeepResident)
         kept += chunks_[keep++].Bytes;

@@ -150,6 +150,16 @@ TEST(OneThread, Sch2pngWritesItsPngsWhenNoThreadIsGiven)
         {{dir + "large.sch", dir + "view.png"}, dir + "view.png"},
         {{"--whole", dir + "large.sch", dir + "whole.png", "2"}, dir + "whole.png"},
     };
+    // The library preloaded refuses every thread.
+    void* refuse = ::dlopen(OSTRIN_REFUSE_THREADS, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(refuse, nullptr) << ::dlerror();
+    using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    const auto create = reinterpret_cast<TCreate>(::dlsym(refuse, "pthread_create"));
+    pthread_t t;
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create(&t, nullptr, [](void*) -> void* { return nullptr; }, nullptr), EAGAIN);
+    ::dlclose(refuse);
+
     for (const Case& c : cases) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -158,8 +168,10 @@ TEST(OneThread, Sch2pngWritesItsPngsWhenNoThreadIsGiven)
         p.setProcessEnvironment(env);
         p.start(OSTRIN_SCH2PNG, c.args);
         ASSERT_TRUE(p.waitForFinished(120000)) << c.out.toStdString();
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(err.find("preload"), std::string::npos) << err;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(p.exitCode(), 0) << err;
         EXPECT_FALSE(QImage(c.out).isNull()) << c.out.toStdString();
     }
     // The whole picture is the export's, pixel for pixel.
