@@ -424,8 +424,9 @@ void TPaletteMap::MapRow(const uint32_t* src, uint8_t* dst, int w)
     }
 }
 
-void PackRuns(const TRunRows::TRun* runs, int n, const uint8_t* fromRun, int depth, uint8_t* out, int w)
+void TPaletteMap::PackRuns(const TRunRows::TRun* runs, int n, int depth, uint8_t* out, int w) const
 {
+    const uint8_t* fromRun = fromRun_;
     if (depth == 8) {
         uint32_t x = 0;
         for (int k = 0; k < n; ++k) {
@@ -458,11 +459,6 @@ void PackRuns(const TRunRows::TRun* runs, int n, const uint8_t* fromRun, int dep
         }
         from = to;
     }
-}
-
-void TPaletteMap::PackRuns(const TRunRows::TRun* runs, int n, int depth, uint8_t* out, int w) const
-{
-    image_write_detail::PackRuns(runs, n, fromRun_, depth, out, w);
 }
 
 // ---------------------------------------------------------------- indexed rows

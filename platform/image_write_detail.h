@@ -109,10 +109,6 @@ inline size_t RunBudget(int w, int h)
 
 struct TCubePalette;
 
-// A row of runs as palette indexes at depth 1, 2, 4 or 8 bits a pixel, the leftmost pixel
-// in the high bits of its byte; fromRun maps a run's colour index to the palette's.
-void PackRuns(const TRunRows::TRun* runs, int n, const uint8_t* fromRun, int depth, uint8_t* out, int w);
-
 // Colour to palette index for one picture: its exact palette when it has few enough
 // colours, else the fixed palette of ReducePalette with the nearest colour.
 class TPaletteMap {
