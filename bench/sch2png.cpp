@@ -6,8 +6,7 @@
 // OUT "clipboard" makes what the bitmap clipboard holds (the 8-bit image and its BMP file)
 // and writes nothing, for its time and memory.
 #include "platform/image_write.h"
-#include "platform/sys/files.h"
-#include "schematic/core/lines.h"
+#include "schematic/core/file_lines.h"
 #include "schematic/core/sch_text.h"
 #include "schematic/render/export.h"
 #include "schematic/render/render.h"
@@ -65,13 +64,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     // As the window reads: through the one reader (a FIFO or a device never blocks, and the
-    // reason is told), the bytes moved into the line list without a second copy.
+    // reason is told), the drawing built while the text comes.
     TSchModel model;
     {
-        std::string bytes, error;
-        if (!sys::ReadRegularFile(in, bytes, error))
-            return Fail(std::string("cannot read ") + in + ": " + error);
-        const TLoadReport rep = DoLoadTaking(TLines::FromBytes(std::move(bytes)), 0, model);
+        TFileLines file;
+        if (!file.Open(in))
+            return Fail(std::string("cannot read ") + in + ": " + file.Error());
+        const TLoadReport rep = DoLoad(file.Lines(), model);
+        if (file.Failed())
+            return Fail(std::string("cannot read ") + in + ": " + file.Error());
         if (!rep.Ok)
             return Fail(Lines(rep.Message));
         if (!rep.Message.empty())

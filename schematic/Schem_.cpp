@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "components/CompFiles.h"
 #include "components/core/comp_text.h"
+#include "schematic/core/file_lines.h"
 #include "schematic/core/sch_clip.h"
 #include "schematic/core/sch_menus.h"
 #include "schematic/core/sch_text.h"
@@ -783,37 +784,29 @@ void TSchWin::OpenSchem(const QString& name)
         return;
     }
     TLines& slot = UndoList.Newest();
-    std::string bytes;
-    QString why;
-    if (!ReadWholeFile(name, bytes, why)) {
-        // Not the same as a file that is no schematic: say what stopped the reading.
+    // The window closes after telling why nothing could be shown.
+    const auto fail = [this, &slot](const QString& text) {
         slot.Clear();
         QPointer<TSchWin> self(this);
-        MessageDlg(QStringLiteral("Error! The file could not be read:\r") + name + '\r' + why, TMsgDlgType::mtError,
-                   mbOK, this);
+        MessageDlg(text, TMsgDlgType::mtError, mbOK, this);
         if (!self)
             return;
         ClearModified();
         setWindowTitle(QStringLiteral("Schematic:"));
         CloseWindow();
-        return;
-    }
-    const bool torn = EndsTorn(bytes);
-    slot = TLines::FromBytes(std::move(bytes));
-    if (slot.Count() >= 6 && slot[0] == "SCHEMATIC") {
+    };
+    // Not the same as a file that is no schematic: say what stopped the reading.
+    const auto unreadable = [&](const QString& why) {
+        fail(QStringLiteral("Error! The file could not be read:\r") + name + '\r' + why);
+    };
+    const auto notSchematic = [&] {
+        fail(QStringLiteral("Error in Saved File!\r") + name + QStringLiteral("\r\rThis is NOT a Schematic File!"));
+    };
+    const auto opened = [&](const TLoadReport& r, const QString& note) {
         FileName = name;
         ClearModified();
         SetCaptionFile();
-        // The newest snapshot: the last header found by walking the blocks, so a text
-        // that reads "SCHEMATIC" is never taken for one; a state cut short by a crash is
-        // passed over for the one before it.
-        const TStateList states = ListStates(slot, torn, ReadStateRecord(PathBytes(name)));
-        QString note;
-        const std::size_t start = states.Starts.empty() ? 0 : WholeStateFor(states, states.Starts.back(), note);
         QPointer<TSchWin> self(this);
-        // The slot is taken: its text goes as soon as the lists are built.
-        ClearHits();
-        const TLoadReport r = DoLoadTaking(std::move(slot), static_cast<int>(start), Model);
         ShowLoadReport(r);
         if (!self)
             return;
@@ -822,17 +815,58 @@ void TSchWin::OpenSchem(const QString& name)
         UndoList.Newest().Clear();
         if (!note.isEmpty())
             SetStatus2(note);
+    };
+
+    // A file of one whole drawing, as Save writes it, is built while it is read, so its text
+    // is never held whole. One of several states (an autosave file), or one a crash cut
+    // short, is read whole below to find the newest whole state.
+    const std::string path = PathBytes(name);
+    if (!ReadStateRecord(path).Present) {
+        TFileLines file;
+        bool tookAll = false;
+        TLoadReport r;
+        const bool open = file.Open(path);
+        if (open)
+            r = ::DoLoad(file.Lines(), Model, &tookAll);
+        if (!open || file.Failed()) {
+            Model.EraseMem();
+            const std::string why = file.Error();
+            unreadable(QString::fromLocal8Bit(why.data(), static_cast<qsizetype>(why.size())));
+            return;
+        }
+        if (!r.Ok) {
+            notSchematic();
+            return;
+        }
+        if (tookAll && !file.Lines().EndsTorn()) {
+            opened(r, QString());
+            return;
+        }
+        Model.EraseMem();
+    }
+
+    std::string bytes;
+    QString why;
+    if (!ReadWholeFile(name, bytes, why)) {
+        unreadable(why);
         return;
     }
-    slot.Clear();
-    QPointer<TSchWin> self(this);
-    MessageDlg(QStringLiteral("Error in Saved File!\r") + name + QStringLiteral("\r\rThis is NOT a Schematic File!"),
-               TMsgDlgType::mtError, mbOK, this);
-    if (!self)
+    const bool torn = EndsTorn(bytes);
+    slot = TLines::FromBytes(std::move(bytes));
+    if (slot.Count() < 6 || slot[0] != "SCHEMATIC") {
+        notSchematic();
         return;
-    ClearModified();
-    setWindowTitle(QStringLiteral("Schematic:"));
-    CloseWindow();
+    }
+    // The newest snapshot: the last header found by walking the blocks, so a text that reads
+    // "SCHEMATIC" is never taken for one; a state cut short by a crash is passed over for the
+    // one before it.
+    const TStateList states = ListStates(slot, torn, ReadStateRecord(path));
+    QString note;
+    const std::size_t start = states.Starts.empty() ? 0 : WholeStateFor(states, states.Starts.back(), note);
+    // The slot is taken: its text goes as soon as the lists are built.
+    ClearHits();
+    const TLoadReport r = DoLoadTaking(std::move(slot), static_cast<int>(start), Model);
+    opened(r, note);
 }
 
 void TSchWin::OpenBackUp(const QString& name, int startLine)

@@ -3,8 +3,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/folder_widgets.h"
-#include "platform/sys/files.h"
-#include "schematic/core/line_stream.h"
+#include "schematic/core/file_lines.h"
 #include "schematic/core/lines.h"
 #include "search/core/grid.h"
 #include "viewers/render/preview.h"
@@ -22,13 +21,10 @@ namespace {
 // reads it.
 bool FirstLineOfText(const std::string& path, std::string& line)
 {
-    sys::TReadFile f;
-    if (!f.Open(path) || static_cast<uint64_t>(f.Size()) > preview::MaxReadBytes)
+    TFileLines f;
+    if (!f.Open(path, static_cast<int64_t>(preview::MaxReadBytes)))
         return false;
-    TLineStream::TLimits lim;
-    lim.MaxBytes = preview::MaxReadBytes;
-    lim.MaxLine = static_cast<std::size_t>(preview::MaxReadBytes);
-    TLineStream lines([&f](char* buf, std::size_t n) { return f.Read(buf, n); }, lim);
+    TLineStream& lines = f.Lines();
     if (!lines.Has(6))
         return false;
     line.assign(lines.Line(0).substr(0, 300));

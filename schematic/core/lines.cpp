@@ -83,31 +83,54 @@ TLines& TLines::operator=(TLines&& o) noexcept
     return *this;
 }
 
-bool TLines::TakeCrLf(const char* p, std::size_t n)
+namespace {
+inline bool EndsCrLf(const char* p, std::size_t n) { return n >= 2 && p[n - 2] == '\r' && p[n - 1] == '\n'; }
+
+// Checks that the n bytes at p, which end in CR LF, end every line with CR LF (every CR
+// followed by LF, every LF after a CR) and hold no NUL, calling block(lf, base) with the LF bits of
+// each 64-byte block at offset base.
+template <class F>
+bool CheckCrLf(const char* p, std::size_t n, F&& block)
 {
-    // One pass: the text is checked (every CR followed by LF, every LF after a CR, CR LF at
-    // the end, no NUL) while its lines are counted and marked.
-    if (n < 2 || p[n - 2] != '\r' || p[n - 1] != '\n')
-        return false;
-    // Room for the marks of lines of two characters or more (a drawing's lines are longer),
-    // so the list is not copied while it grows; text of shorter lines grows it as before.
-    // Room for every possible line would take a fresh mapping for texts of a few megabytes.
-    marks_.reserve(n / (4 * kMarkEvery) + 2);
-    marks_.push_back(0);
-    std::size_t line = 0;
     uint64_t carry = 0;  // a CR in the last byte of the block before
     for (std::size_t base = 0; base < n; base += 64) {
         const uint64_t cr = bytemask::EqualUpTo64(p + base, n - base, '\r');
         const uint64_t lf = bytemask::EqualUpTo64(p + base, n - base, '\n');
         const uint64_t nul = bytemask::EqualUpTo64(p + base, n - base, '\0');
-        if (((cr << 1) | carry) != lf || nul != 0) {
-            marks_.clear();
+        if (((cr << 1) | carry) != lf || nul != 0)
             return false;
-        }
         carry = cr >> 63;
-        MarkBlock(lf, base, n, kMarkEvery, line, marks_);
+        block(lf, base);
+    }
+    return true;
+}
+} // namespace
+
+bool TLines::TakeCrLf(const char* p, std::size_t n)
+{
+    // One pass: the text is checked while its lines are counted and marked.
+    // Room for the marks of lines of two characters or more (a drawing's lines are longer),
+    // so the list is not copied while it grows; text of shorter lines grows it as before.
+    // Room for every possible line would take a fresh mapping for texts of a few megabytes.
+    if (!EndsCrLf(p, n))
+        return false;
+    marks_.reserve(n / (4 * kMarkEvery) + 2);
+    marks_.push_back(0);
+    std::size_t line = 0;
+    if (!CheckCrLf(p, n, [&](uint64_t lf, std::size_t base) { MarkBlock(lf, base, n, kMarkEvery, line, marks_); })) {
+        marks_.clear();
+        return false;
     }
     count_ = line;
+    return true;
+}
+
+bool TLines::CountCrLf(const char* p, std::size_t n, std::size_t& lines)
+{
+    std::size_t count = 0;
+    if (!EndsCrLf(p, n) || !CheckCrLf(p, n, [&count](uint64_t lf, std::size_t) { count += Popcount(lf); }))
+        return false;
+    lines = count;
     return true;
 }
 

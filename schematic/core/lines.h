@@ -30,6 +30,9 @@ public:
     // The same lines, keeping bytes as the buffer when every line already ends with CR LF
     // (as every file we write does), so a file read into a string is never copied.
     static TLines FromBytes(std::string&& bytes);
+    // Whether the n bytes at p are text TLines keeps as it is: every line ended by CR LF, no
+    // NUL. lines gets their count when they are.
+    static bool CountCrLf(const char* p, std::size_t n, std::size_t& lines);
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return Count() == 0; }

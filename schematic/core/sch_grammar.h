@@ -65,6 +65,23 @@ public:
         end_ = all.data() + all.size();
         st_[0] = from < n_ ? lines[from].data() : end_;
     }
+    // Bytes in that form up to end, whose line `from` begins at at; count lines in all.
+    TTextCursor(const char* at, const char* end, std::size_t from, std::size_t count)
+        : i_(from), n_(count), end_(end)
+    {
+        st_[0] = at;
+    }
+    // Where the cursor's line begins.
+    const char* Here() const { return st_[0]; }
+    // The bytes from the cursor's line on now begin at at and run to end, which ends line
+    // count - 1; for a reader that moves and refills its buffer.
+    void Restart(const char* at, const char* end, std::size_t count)
+    {
+        st_[0] = at;
+        known_ = 1;
+        end_ = end;
+        n_ = count;
+    }
     bool Has(std::size_t k) const { return i_ + k <= n_; }
     std::string_view Line(std::size_t k) const
     {

@@ -141,25 +141,28 @@ void WriteClipboard(const TSchModel& model, TLines& out)
 }
 
 namespace {
-TLoadReport LoadSnapshot(const TLines& slot, int startLine, TSchModel& model)
+// The checks every file reading makes before the walk: at least six lines, the first a header.
+bool StartsSchematic(bool sixLines, std::string_view first, TLoadReport& rep)
 {
-    TLoadReport rep;
-    model.EraseMem();
-    if (slot.Count() < 6) {
+    if (!sixLines) {
         rep.PanelText = "No Data in Shape file!";
         rep.Message = "Error in Shape File!\rNo data in the Schematic File!";
-        return rep;
+        return false;
     }
-    if (slot[0] != kHeader) {
+    if (first != kHeader) {
         rep.PanelText = "Error in Shape File!";
         rep.Message = "Error in Shape File!\rThis is NOT a Schematic File!";
-        return rep;
+        return false;
     }
     rep.Ok = true;
-    if (startLine < -1)
-        return rep;  // no such line: nothing to read
+    return true;
+}
+
+// Walks the snapshot body at the cursor into the model, counting failed numbers.
+template <class Src>
+void ReadBody(Src& src, TSchModel& model, TLoadReport& rep)
+{
     TCounters errs;
-    schtext::TTextCursor src(slot, static_cast<std::size_t>(startLine) + 1);
     TModelSink sink{model, errs};
     schtext::WalkBody(src, sink);
     rep.ShapeErrors = errs.Shapes;
@@ -172,6 +175,18 @@ TLoadReport LoadSnapshot(const TLines& slot, int startLine, TSchModel& model)
         AddCount(rep.Message, errs.Texts, "Texts");
         rep.Message += '\r';
     }
+}
+
+TLoadReport LoadSnapshot(const TLines& slot, int startLine, TSchModel& model)
+{
+    TLoadReport rep;
+    model.EraseMem();
+    if (!StartsSchematic(slot.Count() >= 6, slot.Count() >= 6 ? slot[0] : std::string_view(), rep))
+        return rep;
+    if (startLine < -1)
+        return rep;  // no such line: nothing to read
+    schtext::TTextCursor src(slot, static_cast<std::size_t>(startLine) + 1);
+    ReadBody(src, model, rep);
     return rep;
 }
 } // namespace
@@ -185,6 +200,20 @@ TLoadReport DoLoadTaking(TLines&& slot, int startLine, TSchModel& model)
 {
     const TLines text(std::move(slot));
     return LoadSnapshot(text, startLine, model);
+}
+
+TLoadReport DoLoad(TLineStream& text, TSchModel& model, bool* tookAll)
+{
+    TLoadReport rep;
+    model.EraseMem();
+    const bool six = text.Has(6);
+    if (!StartsSchematic(six, six ? text.Line(0) : std::string_view(), rep))
+        return rep;
+    text.Advance(1);
+    ReadBody(text, model, rep);
+    if (tookAll)
+        *tookAll = !text.Has(1);
+    return rep;
 }
 
 TLoadReport DoUndo(const TLines& slot, TSchModel& model)

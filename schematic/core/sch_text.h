@@ -1,6 +1,7 @@
 #pragma once
 // The schematic text format: snapshots in files, undo slots and autosave files, and the
 // clipboard form. Readers return what the window must show instead of showing it.
+#include "schematic/core/line_stream.h"
 #include "schematic/core/lines.h"
 #include "schematic/core/records.h"
 
@@ -31,6 +32,9 @@ TLoadReport DoLoad(const TLines& slot, int startLine, TSchModel& model);
 // The same for a text read once, as a file just opened: the list is taken, and its memory
 // goes back as soon as the drawing is built.
 TLoadReport DoLoadTaking(TLines&& slot, int startLine, TSchModel& model);
+// The same for the first snapshot of a text read while it comes, so a file is never held
+// whole. tookAll, when given: the walk took every line of the text.
+TLoadReport DoLoad(TLineStream& text, TSchModel& model, bool* tookAll = nullptr);
 // Reads from line 1; the model is only erased once both checks pass; no counting.
 TLoadReport DoUndo(const TLines& slot, TSchModel& model);
 

@@ -1,6 +1,8 @@
 // The streamed line splitter against the whole-text splitter, and its bounds.
+#include "schematic/core/autosave.h"
 #include "schematic/core/line_stream.h"
 #include "schematic/core/lines.h"
+#include "schematic/core/sch_text.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +71,69 @@ TEST(LineStream, SameLinesAsWholeTextForEveryChunkSize)
     for (const std::string& text : texts) {
         const auto want = Whole(text);
         for (std::size_t piece = 1; piece <= text.size() + 1; ++piece)
-            for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, piece, std::size_t{64} << 10})
+            for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, piece, std::size_t{64} << 10}) {
                 ASSERT_EQ(Streamed(text, piece, chunk), want) << "piece " << piece << " chunk " << chunk;
+                // Read to its end, the stream tells a torn end as the whole text does.
+                TLineStream::TLimits lim;
+                lim.Chunk = chunk;
+                TLineStream s(TPieces{text, piece}, lim);
+                while (s.Has(1))
+                    s.Advance(1);
+                ASSERT_EQ(s.EndsTorn(), EndsTorn(text)) << testing::PrintToString(text) << " piece " << piece;
+            }
+    }
+}
+
+// A drawing read while it comes is the one read from its whole text: same records, same
+// report, whatever the pieces, the line ends, or where the walk stops.
+TEST(LineStream, DrawingReadWhileItComesIsTheWholeTextsDrawing)
+{
+    using testing::PrintToString;
+    const auto crlf = [](std::initializer_list<const char*> lines) {
+        std::string s;
+        for (const char* l : lines)
+            s += std::string(l) + "\r\n";
+        return s;
+    };
+    std::string big = "SCHEMATIC\r\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "<SHAPE>\r\n" + std::to_string(i % 7) + "\r\n-" + std::to_string(i) + "\r\n" +
+               std::to_string(i * 3) + "\r\n12\r\n123456789\r\n" + (i % 97 == 0 ? "x1" : "0") + "\r\n";
+    big += crlf({"<COMPONENT>", "5", "6", "<SHAPE>", "1", "2", "3", "4", "5", "6", "<CTEXT>", "comp", "16", "1", "2",
+                 "<TEXT>", "free text", "16", "7", "8"});
+    std::string lf = big, cr = big;
+    std::erase(lf, '\r');
+    std::erase(cr, '\n');
+    const std::vector<std::string> texts = {
+        big, lf, cr,
+        big + crlf({"SCHEMATIC", "<SHAPE>", "1", "1", "1", "1", "1", "1"}),   // a second state follows
+        big + "<TEXT>\r\ncut\r\n16",                                        // a block cut by the end
+        big.substr(0, big.size() - 1),                                       // a last line without its LF
+        crlf({"SCHEMATIC", "<SHAPE>", "1"}), crlf({"NOT A HEADER", "1", "2", "3", "4", "5"}), "",
+        std::string("SCHEMATIC\r\n<TEXT>\r\nnul\0after\r\n16\r\n1\r\n2\r\n", 39),
+    };
+    for (const std::string& text : texts) {
+        const TLines whole = TLines::FromText(text);
+        TSchModel want;
+        const TLoadReport wantRep = DoLoad(whole, 0, want);
+        const bool walkedAll = wantRep.Ok && SnapshotEnd(whole, 0) == whole.Count();
+        for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{333}, std::size_t{1} << 20}) {
+            TLineStream::TLimits lim;
+            lim.Chunk = piece;
+            TLineStream s(TPieces{text, piece}, lim);
+            TSchModel got;
+            got.TextList.emplace_back();   // whatever the model held goes
+            bool tookAll = false;
+            const TLoadReport rep = DoLoad(s, got, &tookAll);
+            const std::string what = PrintToString(text.substr(0, 40)) + " piece " + std::to_string(piece);
+            ASSERT_EQ(rep.Ok, wantRep.Ok) << what;
+            EXPECT_EQ(rep.Message, wantRep.Message) << what;
+            EXPECT_EQ(rep.PanelText, wantRep.PanelText) << what;
+            EXPECT_EQ(rep.ShapeErrors, wantRep.ShapeErrors) << what;
+            EXPECT_TRUE(got == want) << what;
+            if (rep.Ok)
+                EXPECT_EQ(tookAll, walkedAll) << what;
+        }
     }
 }
 

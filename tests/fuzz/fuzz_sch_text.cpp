@@ -3,7 +3,9 @@
 #include "schematic/core/sch_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -44,6 +46,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TLines once = slot;
         const TLoadReport r = DoLoadTaking(std::move(once), 0, taken);
         Check(taken == m && r.Ok == first.Ok && r.Message == first.Message && once.Count() == 0);
+    }
+
+    // Read while it comes, in pieces of any size: the same drawing and report, and the walk
+    // takes every line exactly when the whole text's does.
+    {
+        const std::size_t piece = 1 + (size > 0 ? data[size / 2] % 97 : 0);
+        std::size_t pos = 0;
+        TLineStream::TLimits lim;
+        lim.Chunk = piece;
+        lim.MaxBytes = size + 1;
+        lim.MaxLine = size + 1;
+        TLineStream in([&](char* buf, std::size_t n) -> int64_t {
+            const std::size_t k = std::min({n, piece, size - pos});
+            std::memcpy(buf, data + pos, k);
+            pos += k;
+            return static_cast<int64_t>(k);
+        }, lim);
+        TSchModel streamed;
+        bool tookAll = false;
+        const TLoadReport r = DoLoad(in, streamed, &tookAll);
+        Check(r.Ok == first.Ok && r.Message == first.Message && r.PanelText == first.PanelText && streamed == m);
+        if (r.Ok)
+            Check(tookAll == (SnapshotEnd(slot, 0) == slot.Count()));
     }
 
     const std::vector<std::size_t> starts = SnapshotStarts(slot);

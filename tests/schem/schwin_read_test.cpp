@@ -144,6 +144,44 @@ TEST_F(SchWinReadTest, AStateCutAfterAWholeBlockIsSeenByTheAutosaveRecord)
     EXPECT_TRUE(messages.empty());
 }
 
+// A drawing is built while its file is read; what the window shows is still the newest whole
+// state of the text, wherever the pieces of the reading fall.
+TEST_F(SchWinReadTest, ALargeFileShowsItsNewestWholeStateWhateverItsLineEnds)
+{
+    std::string first = testutil::CrLf({"SCHEMATIC"});
+    const std::string shape = testutil::CrLf({"<SHAPE>", "1", "10", "20", "30", "40", "0"});
+    for (int i = 0; i < 20000; ++i)
+        first += shape;   // about 570 KB: several pieces
+    std::string lf = first;
+    std::erase(lf, '\r');
+    const std::string second = testutil::CrLf({"SCHEMATIC", "<SHAPE>", "3", "1", "2", "3", "4", "0"});
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::size_t Shapes;
+        int Kind;
+        QString Panel;
+    } cases[] = {
+        {"crlf.sch", first, 20000, 1, ""},
+        {"lf.sch", lf, 20000, 1, ""},
+        {"two.sch", first + second, 1, 3, ""},
+        {"torn.sch", first + second + "<SHAPE>\r\n2", 20000, 1, " Last state cut short: the one before is shown"},
+        {"nolf.sch", first.substr(0, first.size() - 1), 20000, 1, " State cut short: its end is missing"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testutil::WriteFile(Path(c.Name).toStdString(), c.Text));
+        TSchWin* w = new TSchWin();
+        frame->ShowChild(w, false);
+        w->OpenSchem(Path(c.Name));
+        ASSERT_EQ(w->Model.ShapeList.size(), c.Shapes) << c.Name;
+        EXPECT_EQ(w->Model.ShapeList.back().Kind, c.Kind) << c.Name;
+        EXPECT_EQ(w->Panels[2]->text(), c.Panel) << c.Name;
+        EXPECT_EQ(w->windowTitle(), "Schematic: " + Path(c.Name)) << c.Name;
+        EXPECT_TRUE(messages.empty()) << c.Name;
+        w->ClearModified();
+    }
+}
+
 TEST_F(SchWinReadTest, SavedDrawingsKeepTheUsersPermissions)
 {
     const mode_t mask = ::umask(0);

@@ -1,7 +1,6 @@
 #include "viewers/render/preview.h"
 
-#include "platform/sys/files.h"
-#include "schematic/core/line_stream.h"
+#include "schematic/core/file_lines.h"
 #include "schematic/core/sch_grammar.h"
 #include "schematic/render/render.h"
 
@@ -118,21 +117,13 @@ void DrawThumbnail(Src& src, QImage& big, QImage& thumb)
 TPreviewResult MakeThumbnail(const std::string& path, QImage& big, QImage& thumb)
 {
     TPreviewResult res;
-    sys::TReadFile file;
-    if (!file.Open(path)) {
+    TFileLines file;
+    if (!file.Open(path, static_cast<int64_t>(preview::MaxReadBytes))) {
         res.Status = TPreviewStatus::Unreadable;
         res.Error = file.Error();
         return res;
     }
-    if (static_cast<uint64_t>(file.Size()) > preview::MaxReadBytes) {
-        res.Status = TPreviewStatus::Unreadable;
-        res.Error = "File is larger than " + std::to_string(preview::MaxReadBytes) + " bytes";
-        return res;
-    }
-    TLineStream::TLimits lim;
-    lim.MaxBytes = preview::MaxReadBytes;
-    lim.MaxLine = static_cast<std::size_t>(preview::MaxReadBytes);
-    TLineStream src([&file](char* buf, std::size_t n) { return file.Read(buf, n); }, lim);
+    TLineStream& src = file.Lines();
     if (!IsSchematic(src)) {
         if (src.End() == TLineStream::TEnd::Error) {
             res.Status = TPreviewStatus::Unreadable;
