@@ -154,6 +154,19 @@ void BM_KindInView(benchmark::State& state)
 }
 BENCHMARK(BM_KindInView)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 
+// The grid tiled over a window-sized bitmap with nothing on it: what every full redraw pays first.
+void BM_GridBackground(benchmark::State& state)
+{
+    const TSchModel empty;
+    TSchSurface s;
+    s.Resize(1600, 1000);
+    s.RebuildGrid(4, true);
+    TRenderView v;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawCirc(s.DrawCanvas(), empty, v, &s.GridBmp()).ShapeCount);
+}
+BENCHMARK(BM_GridBackground)->Unit(benchmark::kMicrosecond);
+
 void BM_BitmapRepaint(benchmark::State& state)
 {
     TSchSurface s;

@@ -829,6 +829,39 @@ void TImageCanvas::Draw(int32_t x, int32_t yin, const QImage& src)
     }
 }
 
+void TCanvas::DrawTiled(const QImage& src, int32_t step)
+{
+    if (step <= 0)
+        return;
+    for (int64_t y = 0; y < Height(); y += step)
+        for (int64_t x = 0; x < Width(); x += step)
+            Draw(static_cast<int32_t>(x), static_cast<int32_t>(y), src);
+}
+
+void TImageCanvas::DrawTiled(const QImage& src, int32_t step)
+{
+    if (src.format() != QImage::Format_RGB32) {
+        TCanvas::DrawTiled(src, step);
+        return;
+    }
+    if (src.isNull() || step <= 0)
+        return;
+    // The same pixels as a copy at a time, written a whole row at a time: a copy at a time
+    // goes down `step` rows of the image for every copy, and each row is a page of its own.
+    // Where copies overlap, the one below, else the one to the right, is drawn last; so a
+    // pixel comes from the copy it lies in whose corner is nearest up and left.
+    const int64_t w = std::min<int64_t>(src.width(), step);
+    for (int yy = 0; yy < d_->h; ++yy) {
+        const int64_t ty = (int64_t{yy} + originY_) % step;
+        if (ty >= src.height())
+            continue;
+        const auto* srow = reinterpret_cast<const uint32_t*>(src.constScanLine(static_cast<int>(ty)));
+        uint32_t* drow = d_->Row(yy);
+        for (int64_t x = 0; x < d_->w; x += step)
+            std::memcpy(drow + x, srow, static_cast<size_t>(std::min<int64_t>(w, d_->w - x)) * 4);
+    }
+}
+
 void TImageCanvas::CopyRect(const TRect& dst, const QImage& src, const TRect& srcRect)
 {
     if (!d_->painter.isActive())

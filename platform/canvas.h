@@ -137,6 +137,9 @@ public:
     TSize TextExtent(std::string_view text) const { return TextExtentOf(font_, text); }
     // Block copies (plain copy of the pixels).
     virtual void Draw(int32_t x, int32_t y, const QImage& src) = 0;
+    // Draw(x, y, src) at every multiple of step from (0, 0) over the whole canvas, row of
+    // copies by row of copies, each row left to right.
+    virtual void DrawTiled(const QImage& src, int32_t step);
     // Copies src's srcRect into dst, stretching when the sizes differ.
     virtual void CopyRect(const TRect& dst, const QImage& src, const TRect& srcRect) = 0;
 
@@ -181,6 +184,7 @@ public:
     void FillRect(const TRect& r) override;
     void TextOut(int32_t x, int32_t y, std::string_view text) override;
     void Draw(int32_t x, int32_t y, const QImage& src) override;
+    void DrawTiled(const QImage& src, int32_t step) override;
     void CopyRect(const TRect& dst, const QImage& src, const TRect& srcRect) override;
 
 private:

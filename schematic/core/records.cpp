@@ -13,6 +13,7 @@ TNodePool::TNodePool(std::size_t size, std::size_t align)
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeFrom = std::size_t{256} << 10;
 constexpr std::size_t kKeepResident = std::size_t{8} << 20;
 
 // Only advice: the system may back the block with huge pages.
@@ -42,12 +43,14 @@ void TNodePool::Grow()
         end_ = next_ + c.Bytes / size_ * size_;
         return;
     }
-    // Chunks double from 64 blocks. From 2 MB on each is one huge page, aligned to it, that
-    // the system is asked to back as one: walking the records of a large drawing then takes
-    // a TLB entry per 2 MB instead of per 4 KB, and filling a chunk one page fault.
+    // Chunks double from 64 blocks while they are small. From 256 KB on each is one huge
+    // page, aligned to it, that the system is asked to back as one: walking the records of a
+    // large drawing then takes a TLB entry per 2 MB instead of per 4 KB, and filling a chunk
+    // one page fault. Doubling on up to 2 MB would leave the first few MB of every large
+    // pool in small pages, and a redraw walks them all.
     TChunk c;
     c.Bytes = (std::size_t{64} * size_) << std::min<std::size_t>(chunks_.size(), 20);
-    const bool huge = c.Bytes >= kHugePage;
+    const bool huge = c.Bytes >= kHugeFrom;
     const std::size_t align = huge ? kHugePage : __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     if (huge)
         c.Bytes = kHugePage;

@@ -786,11 +786,8 @@ TComposeResult DrawCirc(TCanvas& canvas, const TSchModel& model, const TRenderVi
                         const TCompRec* hitComp)
 {
     TComposeResult res;
-    if (background != nullptr && !background->isNull() && background->width() > 0 && background->height() > 0) {
-        for (int y = 0; y < canvas.Height(); y += 80)
-            for (int x = 0; x < canvas.Width(); x += 80)
-                canvas.Draw(x, y, *background);
-    }
+    if (background != nullptr && !background->isNull() && background->width() > 0 && background->height() > 0)
+        canvas.DrawTiled(*background, 80);
     canvas.SetPenWidth(1);
     canvas.SetPenMode(TPenMode::Copy);
     canvas.SetPenStyle(TPenStyle::Solid);

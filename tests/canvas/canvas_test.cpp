@@ -351,7 +351,42 @@ TEST(Canvas, AnEmptyImageTakesEveryCallQuietly)
     c.TextOut(0, 0, "x");
     c.FillRect({0, 0, 3, 3});
     c.Draw(0, 0, NewBitmap(3, 3));
+    c.DrawTiled(NewBitmap(3, 3), 80);
     EXPECT_EQ(c.Pixel(0, 0), 0u);
+}
+
+// Tiling an image row by row gives the pixels of one copy at a time: tiles smaller and
+// larger than the step (the later copy on top), canvases that end inside a tile, a band of
+// a taller picture, and a tile with alpha.
+TEST(Canvas, TilingRowByRowMatchesOneCopyAtATime)
+{
+    struct Case { int tileW, tileH, step, width, height, originY; QImage::Format format; };
+    for (const Case k : {Case{80, 80, 80, 1600, 1000, 0, QImage::Format_RGB32},
+                         Case{80, 80, 80, 163, 97, 0, QImage::Format_RGB32},
+                         Case{50, 30, 80, 250, 170, 0, QImage::Format_RGB32},
+                         Case{120, 100, 80, 250, 170, 0, QImage::Format_RGB32},
+                         Case{80, 80, 80, 250, 70, 130, QImage::Format_RGB32},
+                         Case{30, 90, 40, 130, 60, 25, QImage::Format_RGB32},
+                         Case{80, 80, 80, 250, 170, 0, QImage::Format_ARGB32},
+                         Case{80, 80, 0, 20, 20, 0, QImage::Format_RGB32}}) {
+        SCOPED_TRACE(testing::Message() << k.tileW << "x" << k.tileH << " step " << k.step << " on " << k.width
+                                        << "x" << k.height << "+" << k.originY);
+        QImage tile(k.tileW, k.tileH, k.format);
+        for (int y = 0; y < k.tileH; ++y)
+            for (int x = 0; x < k.tileW; ++x)
+                tile.setPixel(x, y, 0x80000000u | static_cast<uint32_t>(x << 8 | y));
+        QImage rows = NewBitmap(k.width, k.height, clRed), copies = rows.copy();
+        {
+            TImageCanvas byRows(rows, k.originY), byCopies(copies, k.originY);
+            byRows.DrawTiled(tile, k.step);
+            byCopies.TCanvas::DrawTiled(tile, k.step);
+        }
+        EXPECT_EQ(rows, copies);
+        if (k.tileW == 80 && k.tileH == 80 && k.step == 80 && k.originY == 0 && k.format == QImage::Format_RGB32) {
+            EXPECT_EQ(rows.pixel(85, 90), tile.pixel(5, 10));
+            EXPECT_EQ(rows.pixel(162, 96), tile.pixel(2, 16));
+        }
+    }
 }
 
 // Texts are drawn glyph by glyph from the character map; the result must be what Qt's own
