@@ -1,6 +1,7 @@
 #include "schematic/core/sch_text.h"
 
 #include "schematic/core/blocks.h"
+#include "schematic/core/line_stream.h"
 #include "schematic/core/sch_grammar.h"
 
 #include <cstdio>

@@ -1,12 +1,13 @@
 #pragma once
 // The schematic text format: snapshots in files, undo slots and autosave files, and the
 // clipboard form. Readers return what the window must show instead of showing it.
-#include "schematic/core/line_stream.h"
 #include "schematic/core/lines.h"
 #include "schematic/core/records.h"
 
 #include <string>
 #include <vector>
+
+class TLineStream;
 
 // Both writers replace the content of out (use TLines::Append to chain snapshots).
 // Texts are written without CR, LF or NUL and cut to 100 bytes.

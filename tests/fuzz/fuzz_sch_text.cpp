@@ -1,5 +1,6 @@
 // libFuzzer target for the schematic text reader: any bytes must load without a crash, and
 // whatever loads must write and read back to the same model.
+#include "schematic/core/line_stream.h"
 #include "schematic/core/sch_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
