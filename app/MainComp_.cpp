@@ -82,9 +82,12 @@ void TMainWin::mnCreateCompClick()
 
 void TMainWin::mnEditCompClick()
 {
-    const QString file = OpenDialog->Run({false, LibraryFolder(), {}, QStringLiteral("cmp"),
-                                          {{QStringLiteral("Component File (*.cmp)"), QStringLiteral("*.cmp")},
-                                           {QStringLiteral("All files (*.*)"), QStringLiteral("*")}}});
+    TFileDialogSpec spec;
+    spec.Folder = LibraryFolder();
+    spec.Suffix = QStringLiteral("cmp");
+    spec.Filters = {{QStringLiteral("Component File (*.cmp)"), QStringLiteral("*.cmp")},
+                    {QStringLiteral("All files (*.*)"), QStringLiteral("*")}};
+    const QString file = OpenDialog->Run(spec);
     if (!file.isEmpty())
         OpenCompWin(file);
 }

@@ -375,9 +375,12 @@ void TMainWin::mnNewClick()
 
 void TMainWin::mnOpenClick()
 {
-    const QString file = OpenDialog->Run({false, DialogStartFolder(SchemFolder), {}, QStringLiteral("sch"),
-                                          {{QStringLiteral("Schematic File (*.sch)"), QStringLiteral("*.sch")},
-                                           {QStringLiteral("All files (*.*)"), QStringLiteral("*")}}});
+    TFileDialogSpec spec;
+    spec.Folder = DialogStartFolder(SchemFolder);
+    spec.Suffix = QStringLiteral("sch");
+    spec.Filters = {{QStringLiteral("Schematic File (*.sch)"), QStringLiteral("*.sch")},
+                    {QStringLiteral("All files (*.*)"), QStringLiteral("*")}};
+    const QString file = OpenDialog->Run(spec);
     if (!file.isEmpty())
         OpenFile(file);
 }

@@ -172,16 +172,15 @@ uint32_t StateCrc(std::string_view bytes)
 
 std::string StateMarkLine(const TStateMark& mark)
 {
-    char buf[64];
-    char* p = buf;
-    const auto put = [&p, &buf](uint64_t v, int base) { p = std::to_chars(p, buf + sizeof buf, v, base).ptr; };
-    put(mark.Offset, 10);
-    *p++ = ' ';
-    put(mark.Length, 10);
-    *p++ = ' ';
-    put(mark.Crc, 16);
-    *p++ = '\n';
-    return std::string(buf, static_cast<std::size_t>(p - buf));
+    char crc[16];
+    const auto end = std::to_chars(crc, crc + sizeof crc, uint64_t{mark.Crc}, 16).ptr;
+    std::string line = std::to_string(mark.Offset);
+    line += ' ';
+    line += std::to_string(mark.Length);
+    line += ' ';
+    line.append(crc, end);
+    line += '\n';
+    return line;
 }
 
 namespace {

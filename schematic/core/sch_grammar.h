@@ -85,14 +85,15 @@ public:
     bool Has(std::size_t k) const { return i_ + k <= n_; }
     std::string_view Line(std::size_t k) const
     {
+        if (k + 1 >= kRoom) [[unlikely]]
+            return FarLine(k);
         Know(k + 1);
         return std::string_view(st_[k], static_cast<std::size_t>(st_[k + 1] - 2 - st_[k]));
     }
     // Whether line k is exactly word (a keyword without CR or LF).
     bool LineIs(std::size_t k, std::string_view word) const
     {
-        Know(k);
-        const char* p = st_[k];
+        const char* p = Start(k);
         if (static_cast<std::size_t>(end_ - p) < word.size() + 2 || std::memcmp(p, word.data(), word.size()) != 0 ||
             p[word.size()] != '\r')
             return false;
@@ -106,8 +107,7 @@ public:
     // digits, is converted while the line's end is found; anything else goes the long way.
     TNumConv Number(std::size_t k) const
     {
-        Know(k);
-        const char* const p = st_[k];
+        const char* const p = Start(k);
         const char* q = p + (*p == '-');
         const char* const digits = q;
         uint32_t v = 0;
@@ -135,6 +135,8 @@ public:
     [[gnu::always_inline]] int Numbers(std::size_t first, int32_t (&v)[N]) const
     {
         static_assert(N + 1 < kRoom);
+        if (first + N >= kRoom) [[unlikely]]
+            return NumbersEach(first, v);
         Know(first);
         const char* const p = st_[first];
         // Eight bytes are read from each number's first digit, at most 65 bytes on.
@@ -236,6 +238,22 @@ private:
             if (*p == '\n' && --count == 0)
                 return p + 1;
         return end_;
+    }
+    // Start of line k from the cursor, for any k below what Has gave.
+    const char* Start(std::size_t k) const
+    {
+        if (k < kRoom) [[likely]] {
+            Know(k);
+            return st_[k];
+        }
+        Know(kRoom - 1);
+        return SkipLines(st_[kRoom - 1], k - (kRoom - 1));
+    }
+    // A line past the starts kept: found again from the last one kept.
+    [[gnu::noinline]] std::string_view FarLine(std::size_t k) const
+    {
+        const char* const b = Start(k);
+        return std::string_view(b, static_cast<std::size_t>(SkipLines(b, 1) - 2 - b));
     }
     void Know(std::size_t k) const
     {

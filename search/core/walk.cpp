@@ -30,14 +30,18 @@ std::string AbsoluteFolder(const std::string& folder)
     std::string out = folder;
     if (out.empty() || out[0] != '/') {
         std::string cwd(PATH_MAX, '\0');
+        bool known = true;
         while (!::getcwd(cwd.data(), cwd.size())) {
             if (errno != ERANGE) {
-                cwd = "/";
+                known = false;
                 break;
             }
             cwd.resize(cwd.size() * 2);
         }
-        cwd.resize(cwd.find('\0') == std::string::npos ? cwd.size() : cwd.find('\0'));
+        if (known)
+            cwd.resize(cwd.find('\0') == std::string::npos ? cwd.size() : cwd.find('\0'));
+        else
+            cwd.clear();
         if (cwd.empty() || cwd.back() != '/')
             cwd += '/';
         out = out.empty() ? cwd : cwd + out;

@@ -280,8 +280,9 @@ TEST_F(HandOverTest, StartUpOpensTheArgumentOrOneNewWindow)
         Pump();
         EXPECT_TRUE(Frame->StartupDone);
         EXPECT_EQ(OpenFiles(), c.Want);
-        if (c.Args.isEmpty())
+        if (c.Args.isEmpty()) {
             EXPECT_EQ(Frame->Children().front()->windowTitle(), "Schematic: NewFile.sch");
+        }
         EXPECT_TRUE(Messages.empty());
         Frame.reset();
         Pump();

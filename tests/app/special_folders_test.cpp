@@ -213,7 +213,10 @@ TEST_F(SpecialFolders, FileDialogsNameTypesByNameAndListOnlyFilesAndFolders)
     ASSERT_TRUE(testutil::WriteFile(dir + "/picture.png", "just some text\n"));
     ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
     TFileDialog d;
-    d.Prepare({false, special, {}, {}, {{QStringLiteral("All files (*.*)"), QStringLiteral("*")}}});
+    TFileDialogSpec spec;
+    spec.Folder = special;
+    spec.Filters = {{QStringLiteral("All files (*.*)"), QStringLiteral("*")}};
+    d.Prepare(spec);
     auto* model = d.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     QEventLoop listed;

@@ -101,8 +101,9 @@ TEST_F(CompGestures, PlacingTableStoresOrRefusesEachTool)
         EXPECT_EQ(host.undoStores, r.made ? 1 : 0);
         EXPECT_EQ(host.modified, r.made);
         ASSERT_EQ(host.model.ShapeList.size(), r.made ? 1u : 0u);
-        if (r.made)
+        if (r.made) {
             EXPECT_EQ(host.model.ShapeList.front(), r.want);
+        }
         // Every release leaves the outline wiped.
         EXPECT_EQ(host.Marked(), 0);
     }

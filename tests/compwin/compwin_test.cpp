@@ -606,8 +606,9 @@ TEST_F(CompWinTest, SaveAsAsksAboutTheFileReallyWritten)
             EXPECT_TRUE(win->FileName.isEmpty());
             EXPECT_EQ(win->ModifiedPanel(), " Modified");
         }
-        if (std::string(c.written ? c.written : "") != "BATTERY.CMP")
+        if (std::string(c.written ? c.written : "") != "BATTERY.CMP") {
             EXPECT_EQ(now, starter);
+        }
         // Never a second file beside the one of the other case.
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/battery.cmp"));
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/Battery.cmp"));

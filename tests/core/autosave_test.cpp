@@ -89,8 +89,9 @@ TEST(AutoSave, AppendMatchesReadAppendRewrite)
         const std::string want = c.want.empty() ? slot : c.want;
         EXPECT_EQ(testutil::ReadFile(f.FileName()), want) << c.name;
         EXPECT_EQ(f.FileName() == ours, !c.want.empty()) << c.name;
-        if (c.want.empty())
+        if (c.want.empty()) {
             EXPECT_EQ(testutil::ReadFile(ours), c.old) << c.name;
+        }
         // The second append of the same object goes straight to the end.
         EXPECT_TRUE(f.Append(Snapshot("two"), Folder(dir)).Ok);
         EXPECT_EQ(testutil::ReadFile(f.FileName()), want + Snapshot("two").Text()) << c.name;

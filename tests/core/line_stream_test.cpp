@@ -131,8 +131,9 @@ TEST(LineStream, DrawingReadWhileItComesIsTheWholeTextsDrawing)
             EXPECT_EQ(rep.PanelText, wantRep.PanelText) << what;
             EXPECT_EQ(rep.ShapeErrors, wantRep.ShapeErrors) << what;
             EXPECT_TRUE(got == want) << what;
-            if (rep.Ok)
+            if (rep.Ok) {
                 EXPECT_EQ(tookAll, walkedAll) << what;
+            }
         }
     }
 }
@@ -185,6 +186,52 @@ TEST(LineStream, BoundsEndTheText)
     EXPECT_EQ(failing.Line(1), "b");
     EXPECT_FALSE(failing.Has(3));
     EXPECT_EQ(failing.End(), TLineStream::TEnd::Error);
+}
+
+// Every line a cursor confirmed with Has reads right, however far past the block at the
+// cursor it lies: by text, as a keyword, as a number and as a run of numbers.
+TEST(LineStream, EveryConfirmedLineReadsRight)
+{
+    std::vector<std::string> want;
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        want.push_back(i % 5 == 4 ? std::string(70 + i, 'w') : std::to_string(i * 1000 - 7));
+        text += want.back() + "\r\n";
+    }
+    const auto check = [&](auto& src, std::size_t at, const std::string& what) {
+        for (std::size_t k = 0; at + k < want.size(); ++k) {
+            ASSERT_TRUE(src.Has(k + 1)) << what << k;
+            const std::string& w = want[at + k];
+            EXPECT_EQ(src.Line(k), w) << what << k;
+            EXPECT_TRUE(src.LineIs(k, w)) << what << k;
+            EXPECT_EQ(src.Number(k).Ok, w[0] != 'w') << what << k;
+            if (w[0] != 'w') {
+                EXPECT_EQ(src.Number(k).Value, std::stoi(w)) << what << k;
+            }
+            int32_t v[6];
+            if (at + k + 6 <= want.size()) {
+                ASSERT_TRUE(src.Has(k + 6)) << what << k;
+                int fails = 0;
+                for (std::size_t j = 0; j < 6; ++j)
+                    fails += want[at + k + j][0] == 'w';
+                EXPECT_EQ(src.Numbers(k, v), fails) << what << k;
+            }
+        }
+        EXPECT_FALSE(src.Has(want.size() - at + 1)) << what;
+    };
+    const TLines lines = TLines::FromText(text);
+    for (std::size_t at : {0u, 3u, 11u}) {
+        schtext::TTextCursor whole(lines, at);
+        check(whole, at, "whole text from " + std::to_string(at) + ", line ");
+        for (std::size_t piece : {1u, 7u, 4096u}) {
+            TLineStream::TLimits lim;
+            lim.Chunk = 64;
+            TLineStream s(TPieces{text, piece}, lim);
+            ASSERT_TRUE(s.Has(at + 1));
+            s.Advance(at);
+            check(s, at, "stream in pieces of " + std::to_string(piece) + " from " + std::to_string(at) + ", line ");
+        }
+    }
 }
 
 } // namespace

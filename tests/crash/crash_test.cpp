@@ -166,8 +166,9 @@ TEST(CrashSafety, KilledMidSaveLeavesOldOrNewAndATornAutosaveIsSeen)
                 ++whole;
                 ++k;
             }
-            if (f + 1 < files.size())
+            if (f + 1 < files.size()) {
                 ASSERT_EQ(at, saved.size()) << "a file before the last one was cut: " << files[f];
+            }
         }
         const std::string& cutState = stateText[k % 4];
         ASSERT_EQ(saved.compare(at, std::string::npos, cutState, 0, saved.size() - at), 0) << "the cut state";

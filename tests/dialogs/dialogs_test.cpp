@@ -402,8 +402,9 @@ TEST(FixedDialogs, FixedBeforeTheFirstShowWithRoomForTheWholeTitle)
         EXPECT_EQ(d->size(), d->minimumSize());
         // Every control inside the dialog.
         for (QWidget* child : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!child->isWindow() && child->isVisibleTo(d.get()))
+            if (!child->isWindow() && child->isVisibleTo(d.get())) {
                 EXPECT_TRUE(d->rect().contains(child->geometry())) << child->metaObject()->className();
+            }
     }
 }
 

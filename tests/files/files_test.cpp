@@ -167,10 +167,12 @@ TEST_F(FilesTest, WriteAllWritesEveryByteOrSaysWhy)
         ::setrlimit(RLIMIT_FSIZE, &old);
         ::close(fd);
         EXPECT_EQ(ok, c.ok) << c.path;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(err, c.err) << c.path;
-        if (c.path != "/dev/full")
+        }
+        if (c.path != "/dev/full") {
             EXPECT_EQ(ReadBack(c.path), bytes.substr(0, c.kept)) << c.path;
+        }
     }
     std::signal(SIGXFSZ, oldHandler);
 }

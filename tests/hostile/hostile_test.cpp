@@ -268,8 +268,9 @@ TEST_P(Hostile, EveryReaderTakesItWithoutHangOrCrash)
     QPointer<TSchWin> b = new TSchWin();
     frameWin.ShowChild(b, false);
     b->OpenBackUp(name, 1 << 30);
-    if (!file)
+    if (!file) {
         ASSERT_EQ(messages.size(), 1u);
+    }
     if (b)
         b->ClearModified();
     if (w)

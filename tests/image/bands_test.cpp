@@ -235,8 +235,9 @@ TEST(ExportBands, ExtremeExtentsAreRefusedOrKeptSmall)
         }
         // The band buffer stays within its budget however tall or wide the picture.
         const bool painter = c.shape.Style >= 0x20;
-        if (!painter)
+        if (!painter) {
             EXPECT_LE(int64_t{bands.BandRows()} * 4 * bands.Width(), std::max<int64_t>(TExportBands::kBandBytes, 4 * bands.Width()));
+        }
         if (int64_t{bands.Width()} * bands.Height() <= 40'000'000) {
             const QImage whole = ComposeExportBitmap(m, view);
             EXPECT_EQ(FirstDifference(whole, Gather(bands)), "");

@@ -203,8 +203,9 @@ TEST(EmfCanvas, TextsAreUtf16WithAdvanceWidths)
             fonts.push_back(r);
         if (r.Type == emr::ExtTextOutW)
             texts.push_back(r);
-        if (r.Type == emr::SetTextColor)
+        if (r.Type == emr::SetTextColor) {
             EXPECT_EQ(U32(emf, r.At + 8), 0x0000FFu);
+        }
     }
     ASSERT_EQ(fonts.size(), 2u);
     ASSERT_EQ(texts.size(), 2u);

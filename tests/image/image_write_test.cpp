@@ -137,8 +137,9 @@ TEST(ImageBmp, HeadersRowsAndDepthsReadBack)
         EXPECT_EQ(U32(out, 30), c.compression);
         EXPECT_EQ(U32(out, 34), c.stride * 3);
         const uint32_t masks = c.compression == 3 ? 12 : 0;
-        if (c.bits <= 8)
+        if (c.bits <= 8) {
             EXPECT_LE(U32(out, 46), c.colours);
+        }
         EXPECT_EQ(U32(out, 10), 54 + masks + U32(out, 46) * 4);
         EXPECT_EQ(out.size(), U32(out, 10) + c.stride * 3);
         if (c.compression == 3) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Tool() { return QString::fromUtf8(OSTRIN_BIN_DIR) + "/../bench/sch2png"; }
+QString Tool() { return QString::fromUtf8(OSTRIN_SCH2PNG); }
 
 int RunTool(const QStringList& args, QString* err = nullptr)
 {
@@ -31,8 +31,7 @@ int RunTool(const QStringList& args, QString* err = nullptr)
 
 TEST(Sch2Png, SavesThePictureOfANewWindow)
 {
-    if (!QFileInfo::exists(Tool()))
-        GTEST_SKIP() << "sch2png is built with the benchmarks";
+    ASSERT_TRUE(QFileInfo::exists(Tool())) << Tool().toStdString();
     const std::string in = testutil::DataPath("render_all.sch");
     const QString out = QDir::tempPath() + "/sch2png_test.png";
     ASSERT_EQ(RunTool({QString::fromStdString(in), out, "8"}), 0);
@@ -56,8 +55,7 @@ TEST(Sch2Png, SavesThePictureOfANewWindow)
 
 TEST(Sch2Png, RefusesBadInput)
 {
-    if (!QFileInfo::exists(Tool()))
-        GTEST_SKIP() << "sch2png is built with the benchmarks";
+    ASSERT_TRUE(QFileInfo::exists(Tool())) << Tool().toStdString();
     const QString dir = QDir::tempPath();
     ASSERT_TRUE(testutil::WriteFile((dir + "/not_a_schematic.sch").toStdString(), "hello\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
     QString err;
@@ -71,8 +69,7 @@ TEST(Sch2Png, RefusesBadInput)
 
 TEST(Sch2Png, WholeDrawingThroughTheExportPath)
 {
-    if (!QFileInfo::exists(Tool()))
-        GTEST_SKIP() << "sch2png is built with the benchmarks";
+    ASSERT_TRUE(QFileInfo::exists(Tool())) << Tool().toStdString();
     const std::string in = testutil::DataPath("render_all.sch");
     TSchModel m;
     ASSERT_TRUE(DoLoad(TLines::FromText(testutil::ReadFile(in)), 0, m).Ok);
@@ -89,8 +86,9 @@ TEST(Sch2Png, WholeDrawingThroughTheExportPath)
         ASSERT_EQ(RunTool({"--whole", QString::fromStdString(in), out, "2"}), 0);
         const QImage got(out);
         ASSERT_EQ(got.size(), want.size());
-        if (QString(ext) != "jpg")
+        if (QString(ext) != "jpg") {
             EXPECT_EQ(got.convertToFormat(QImage::Format_RGB32), want);
+        }
         QFile::remove(out);
     }
     QString err;

@@ -131,9 +131,6 @@ TEST(OneThread, LargeReadAndPngExportAskForNoThreadAndWorkWhenNoneIsGiven)
 
 TEST(OneThread, Sch2pngWritesItsPngsWhenNoThreadIsGiven)
 {
-#if !defined(OSTRIN_SCH2PNG)
-    GTEST_SKIP() << "sch2png is built with the benchmarks";
-#else
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/";
     const TSchModel drawing = LargeDrawing();
@@ -179,5 +176,4 @@ TEST(OneThread, Sch2pngWritesItsPngsWhenNoThreadIsGiven)
     view.ArcRadius = PrimaryScreenWidth();
     const QImage whole = ComposeExportBitmap(drawing, view);
     EXPECT_TRUE(QImage(dir + "whole.png").convertToFormat(QImage::Format_RGB32) == whole);
-#endif
 }

@@ -26,7 +26,6 @@ QImage Marked(int w, int h)
 }
 
 // Blue part of a pixel ($BBGGRR's high byte).
-int Blue(const QImage& img, int x, int y) { return qBlue(img.pixel(x, y)); }
 
 TEST(Preview, WhatCountsAsASchematic)
 {
@@ -262,8 +261,9 @@ TEST(Preview, HostileFilesAreRefusedOrCut)
         const TPreviewResult r = MakeThumbnail(dir + "/" + c.name, big, thumb);
         EXPECT_EQ(r.Status, c.status) << c.name;
         EXPECT_EQ(r.Error.empty(), c.status != TPreviewStatus::Unreadable) << c.name;
-        if (r.Drawn())
+        if (r.Drawn()) {
             EXPECT_EQ(big.pixel(20, 20), qRgb(0, 0, 0)) << c.name;
+        }
     }
 }
 
