@@ -2,6 +2,7 @@
 
 #include "windows/PrintOut.h"
 #include "platform/canvas.h"
+#include "platform/dialog_place.h"
 #include "platform/caption.h"
 #include "platform/folder_widgets.h"
 #include "platform/msgbox.h"
@@ -128,7 +129,7 @@ TBrowsWin::TBrowsWin(QWidget* parent) : QDialog(parent)
     Cols = ColsFor(screen.width());
     Rows = RowsFor(screen.height());
     resize(CellWidth * Cols + 235, CellHeight * Rows + 36);
-    move(screen.center() - rect().center());
+    CentreOnScreen(this);
     BigBmp = QImage(preview::BigWidth, preview::BigHeight, QImage::Format_RGB32);
     Thumb = QImage(preview::ThumbWidth, preview::ThumbHeight, QImage::Format_RGB32);
 }

@@ -14,6 +14,7 @@
 #include "app/AutoSveWin_.h"
 #include "components/SelComp_.h"
 #include "search/DirSelect_.h"
+#include "viewers/Brows_.h"
 #include "tests/support/modal.h"
 #include "windows/CharWin_.h"
 #include "windows/SaveWin_.h"
@@ -99,6 +100,7 @@ TEST(DialogsUnderWm, DialogsStandCentredOnTheScreenAtEveryShowing)
     } cases[] = {
         {"component picker", [](QWidget* o) { return new TSelCompWin(o); }, true},
         {"folder dialog", [](QWidget* o) { return new TDirSelect(o); }, true},
+        {"folder browser", [](QWidget* o) { return new TBrowsWin(o); }, false},
         {"characters", [](QWidget* o) { return new TCharWin(o); }, false},
         {"line width", [](QWidget* o) { return new TSizeDialog(o); }, false},
         {"line style", [](QWidget* o) { return new TTypeLineDialog(o); }, false},
