@@ -44,9 +44,13 @@ public:
     void accept() override;
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::function<QString(const QString&)> written_;
     bool askReplace_ = true;
+    std::vector<TFileFilter> filters_;
 };
 
 // A dialog for one use: the chosen path, or empty when cancelled.
