@@ -1,5 +1,6 @@
 // The file dialogs' detail columns at the size they open with: sizes, types and dates of
-// ordinary files read whole, and every column is inside the view.
+// ordinary files read whole, and every column is inside the view. A name that is not UTF-8
+// is not listed at all.
 #include "platform/file_dialogs.h"
 #include "tests/support/test_util.h"
 
@@ -27,6 +28,8 @@ TEST(FileDialogColumns, SizeTypeAndDateReadWholeAtTheOpeningSize)
     ASSERT_TRUE(testutil::WriteFile(d + "/picture.png", ""));
     ASSERT_EQ(::truncate((d + "/picture.png").c_str(), 5'000'000), 0);   // sparse: nothing written
     ASSERT_TRUE(QDir(dir).mkdir("sub"));
+    // A name that is not UTF-8 is left out of the list, as the README says.
+    ASSERT_TRUE(testutil::WriteFile(d + "/caf\xe9.sch", std::string(10, 'x')));
 
     struct Case {
         const char* Name;
