@@ -162,6 +162,9 @@ TEST(OneThread, Sch2pngWritesItsPngsWhenNoThreadIsGiven)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", OSTRIN_REFUSE_THREADS);
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // A sanitizer's runtime wants to be loaded first; the preloaded library comes before it.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
         p.setProcessEnvironment(env);
         p.start(OSTRIN_SCH2PNG, c.args);
         ASSERT_TRUE(p.waitForFinished(120000)) << c.out.toStdString();
