@@ -103,10 +103,11 @@ TEST_F(FrameUnderWm, EveryStartPutsTheWholeFrameWhereTheLastOneLeftIt)
             EXPECT_TRUE(screen.contains(frame)) << "start " << start << ": " << frame.x() << "," << frame.y() << " "
                                                 << frame.width() << "x" << frame.height();
             // The first start after a maximised exit comes up as large as the screen.
-            if (start == (maximised ? 1 : 0))
+            if (start == (maximised ? 1 : 0)) {
                 first = frame;
-            else if (start > 0)
+            } else if (start > 0) {
                 EXPECT_EQ(frame, first) << "start " << start;
+            }
         }
         if (!maximised) {
             // No settings file: the default bounds are the outer frame's.
