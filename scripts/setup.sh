@@ -7,7 +7,7 @@ build="$1"; shift
 
 packages=(g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpng-dev libjpeg-dev libgif-dev zlib1g-dev
+  libpng-dev libjpeg-dev libgif-dev zlib1g-dev libcups2-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

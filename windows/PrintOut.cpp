@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/image_write.h"
 #include "platform/msgbox.h"
+#include "platform/print_queue.h"
 #include "platform/sys/files.h"
 
 #include <QAbstractButton>
@@ -17,10 +18,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 
 #include <algorithm>
@@ -79,36 +82,68 @@ bool DrawPage(QPaintDevice& page, int dpi, const QImage& bmp, const QString& cap
     return true;
 }
 
-// Printing to a PDF file: the toolkit's PDF printer writes the file itself and never checks
-// its writes, so a full disk left a cut file and a print taken for done. The page is made
-// in memory instead and written as every file is, whole or not at all.
-bool PrintToPdfFile(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error)
+// The page as a PDF document laid out as the printer's page, made in memory. The toolkit's
+// own printer writes its file or spool file itself and checks neither the writes nor, for a
+// print queue, the print service's answer: a full disk left a cut file, a stopped service a
+// print that went nowhere, and both were taken for done.
+bool MakePdfPage(const QPrinter& printer, const QImage& bmp, const QString& caption, QByteArray& pdf, QString& error)
 {
-    QByteArray pdf;
-    {
-        QBuffer out(&pdf);
-        out.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&out);
-        writer.setPdfVersion(printer.pdfVersion());
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator());
-        const QImage shown =
-            printer.colorMode() == QPrinter::GrayScale ? bmp.convertToFormat(QImage::Format_Grayscale8) : bmp;
-        if (!DrawPage(writer, writer.resolution(), shown, caption, error))
-            return false;
-    }
-    std::string why;
-    if (!sys::WriteFileAtomic(QFile::encodeName(printer.outputFileName()).toStdString(),
-                              std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), why)) {
-        error = printer.outputFileName() + QStringLiteral(": ") + QString::fromStdString(why);
-        return false;
-    }
-    return true;
+    QBuffer out(&pdf);
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    writer.setPdfVersion(printer.pdfVersion());
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+    const QImage shown =
+        printer.colorMode() == QPrinter::GrayScale ? bmp.convertToFormat(QImage::Format_Grayscale8) : bmp;
+    return DrawPage(writer, writer.resolution(), shown, caption, error);
 }
 
+// Where the toolkit keeps the print dialog's own print-service options (name, value, ...).
+constexpr auto kPrintServiceOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
 } // namespace
+
+TPrintJob PrintJobFor(const QPrinter& printer)
+{
+    TPrintJob job;
+    job.Queue = printer.printerName();
+    job.Title = printer.docName();
+    // What the toolkit's own printer asks of the service.
+    const QPageLayout layout = printer.pageLayout();
+    job.Options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    const int copies = printer.copyCount();
+    if (copies > 1) {
+        job.Options.emplace_back("copies", QByteArray::number(copies));
+        if (printer.collateCopies())
+            job.Options.emplace_back("Collate", "True");
+    }
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        job.Options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        job.Options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        job.Options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        job.Options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (landscape)
+        job.Options.emplace_back("landscape", "");
+    if (const QPrintEngine* engine = printer.printEngine()) {
+        const QStringList more = engine->property(kPrintServiceOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < more.size(); i += 2)
+            job.Options.emplace_back(more[i].toLocal8Bit(), more[i + 1].toLocal8Bit());
+    }
+    return job;
+}
 
 bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error)
 {
@@ -117,12 +152,24 @@ bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, Q
         return false;
     }
     printer.setDocName(PrintJobTitle(caption));
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return PrintToPdfFile(printer, bmp, caption, error);
-    if (!DrawPage(printer, printer.resolution(), bmp, caption, error))
+    const QString file = printer.outputFileName();
+    if (file.isEmpty() && printer.printerName().isEmpty()) {
+        error = QStringLiteral("No printer is chosen.");
         return false;
-    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
-        error = QStringLiteral("The printer reported an error.");
+    }
+    QByteArray pdf;
+    if (!MakePdfPage(printer, bmp, caption, pdf, error))
+        return false;
+    if (file.isEmpty()) {
+        TPrintJob job = PrintJobFor(printer);
+        job.Pdf = pdf;
+        return SubmitPrintJob(job, error);
+    }
+    // Written as every file is, whole or not at all.
+    std::string why;
+    if (!sys::WriteFileAtomic(QFile::encodeName(file).toStdString(),
+                              std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), why)) {
+        error = file + QStringLiteral(": ") + QString::fromStdString(why);
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 // The frame's picture services: printing a bitmap on one page and putting a bitmap on the
 // clipboard; the printer setup and print commands. The layout and title rules are plain
 // functions so they can be checked without a printer.
+#include "platform/print_queue.h"
+
 #include <QImage>
 #include <QString>
 
@@ -22,9 +24,14 @@ TPrintLayout PrintLayoutFor(int pageWidth, int pageHeight, int dpi, int bmpWidth
 // The print job's title: the part of the caption after its last "/", "\" or ":".
 QString PrintJobTitle(const QString& caption);
 
-// Prints the bitmap on one page of printer with the caption above it. False with a
-// reason when the printer could not start, finish or reported an error. A PDF file is
-// replaced only once it is whole; a failed write says the system's reason.
+// The print service's job for the printer's queue, as the print dialog set it up: the
+// queue, the title and the options; the document is the caller's.
+TPrintJob PrintJobFor(const QPrinter& printer);
+
+// Prints the bitmap on one page of printer with the caption above it: into the printer's
+// output file, or handed to its print queue. False with a reason when the page could not be
+// made, a PDF file not written whole (the old file then stays) or the print service did not
+// take the job.
 bool PrintBitmap(QPrinter& printer, const QImage& bmp, const QString& caption, QString& error);
 
 // Puts the bitmap on the clipboard at 8 bits per pixel (an 8-bit indexed bitmap as it is,

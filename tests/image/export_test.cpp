@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -51,6 +54,56 @@ void ExpectSamePixels(const QImage& want, const QImage& got)
         for (int x = 0; x < want.width(); ++x)
             ASSERT_EQ(got.pixel(x, y) & 0xFFFFFF, want.pixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
+
+// A printer for a print queue that needs no print service: what the print dialog leaves
+// in a printer, kept as plain properties.
+class TQueuePrinter final : public QPrinter {
+public:
+    explicit TQueuePrinter(const QString& queue)
+    {
+        setEngines(&engine_, &paint_);
+        engine_.Props[QPrintEngine::PPK_PrinterName] = queue;
+    }
+    void Set(QPrintEngine::PrintEnginePropertyKey key, const QVariant& value) { engine_.Props[key] = value; }
+
+private:
+    struct TEngine final : QPrintEngine {
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { Props[key] = value; }
+        QVariant property(PrintEnginePropertyKey key) const override
+        {
+            if (Props.contains(key))
+                return Props[key];
+            switch (key) {
+            case PPK_QPageLayout:
+                return QVariant::fromValue(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+            case PPK_Resolution:
+                return 300;
+            case PPK_CopyCount:
+                return 1;
+            case PPK_ColorMode:
+                return QPrinter::Color;
+            case PPK_Duplex:
+                return QPrinter::DuplexNone;
+            default:
+                return {};
+            }
+        }
+        bool newPage() override { return false; }
+        bool abort() override { return false; }
+        int metric(QPaintDevice::PaintDeviceMetric) const override { return 0; }
+        QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+        QHash<int, QVariant> Props;
+    };
+    struct TPaint final : QPaintEngine {
+        bool begin(QPaintDevice*) override { return false; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        Type type() const override { return User; }
+    };
+    TEngine engine_;
+    TPaint paint_;
+};
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -306,6 +359,68 @@ TEST_F(ExportTest, PrintCommandPrintsTheExportBitmap)
     win->CopyBMP(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].startsWith("Unable to print \"filter.sch\""));
+}
+
+TEST(PrintBitmap, APrintQueueJobCarriesWhatTheDialogChose)
+{
+    // Our page goes to the queue past the toolkit's printer: the dialog's choices go with it.
+    using Key = QPrintEngine::PrintEnginePropertyKey;
+    using Options = std::vector<std::pair<QByteArray, QByteArray>>;
+    struct Case {
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        int copies;
+        bool collate;
+        QPrinter::DuplexMode duplex;
+        QStringList serviceOptions;
+        Options want;
+    };
+    const Case cases[] = {
+        {QPageSize::A4, QPageLayout::Portrait, 1, true, QPrinter::DuplexNone, {},
+         {{"media", "A4"}, {"sides", "one-sided"}}},
+        {QPageSize::Letter, QPageLayout::Landscape, 3, true, QPrinter::DuplexAuto, {"page-set", "odd", "number-up", "2"},
+         {{"media", "Letter"}, {"copies", "3"}, {"Collate", "True"}, {"sides", "two-sided-short-edge"},
+          {"landscape", ""}, {"page-set", "odd"}, {"number-up", "2"}}},
+        {QPageSize::A5, QPageLayout::Portrait, 2, false, QPrinter::DuplexAuto, {},
+         {{"media", "A5"}, {"copies", "2"}, {"sides", "two-sided-long-edge"}}},
+        {QPageSize::A4, QPageLayout::Landscape, 1, true, QPrinter::DuplexLongSide, {},
+         {{"media", "A4"}, {"sides", "two-sided-long-edge"}, {"landscape", ""}}},
+        {QPageSize::A4, QPageLayout::Portrait, 1, true, QPrinter::DuplexShortSide, {},
+         {{"media", "A4"}, {"sides", "two-sided-short-edge"}}},
+    };
+    for (const Case& c : cases) {
+        TQueuePrinter printer("Office/draft");
+        printer.Set(QPrintEngine::PPK_QPageLayout,
+                    QVariant::fromValue(QPageLayout(QPageSize(c.size), c.orientation, {})));
+        printer.Set(QPrintEngine::PPK_CopyCount, c.copies);
+        printer.Set(QPrintEngine::PPK_CollateCopies, c.collate);
+        printer.Set(QPrintEngine::PPK_Duplex, int(c.duplex));
+        printer.Set(Key(0xfe00), c.serviceOptions);
+        printer.setDocName("amp.sch");
+        const TPrintJob job = PrintJobFor(printer);
+        EXPECT_EQ(job.Queue, "Office/draft");
+        EXPECT_EQ(job.Title, "amp.sch");
+        EXPECT_EQ(job.Options, c.want) << c.copies << " " << int(c.duplex);
+    }
+}
+
+TEST_F(ExportTest, APrintThePrintServiceNeverGotSaysSo)
+{
+    // The tests' print service address leads nowhere, as a stopped service does.
+    frame->Printer = std::make_shared<TQueuePrinter>("Office");
+    win->setWindowTitle("Schematic: /x/filter.sch");
+    win->CopyBMP(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Unable to print \"filter.sch\".\r\rThe print service (" + qEnvironmentVariable("CUPS_SERVER") +
+                               ") is not running or cannot be reached. Nothing went to the printer \"Office\".");
+    EXPECT_EQ(frame->ThePrinter().docName(), "filter.sch");
+
+    // A printer that names no queue and no file is no printer.
+    messages.clear();
+    frame->Printer = std::make_shared<TQueuePrinter>("");
+    win->CopyBMP(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Unable to print \"filter.sch\".\r\rNo printer is chosen.");
 }
 
 TEST_F(ExportTest, ClipboardBitmapIsEightBitsAndAWholeBmpFile)

@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     QDir().mkpath(home.path() + "/run");
     QDir().mkpath(home.path() + "/Documents");
     QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No test reaches the machine's print service: its address is a socket that is not there.
+    qputenv("CUPS_SERVER", h + "/run/no-print-service");
 
     int rc = 0;
     {
