@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,8 +23,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,6 +35,7 @@
 #include "app/ColorDlg_.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/menu_keys.h"
 #include "platform/msgbox.h"
 #include "schematic/Schem_.h"
 
@@ -310,79 +308,6 @@ void TMainWin::BuildToolBars()
     SelCompTBut = make(ToolBar2, "SelCompTBut", "Get a Component from file", 0, "getcomp");
 }
 
-namespace {
-
-// Escape in a menu opened with the mouse closes it and gives the keys back to the active
-// child at once. Left to the toolkit, the menu bar would keep the keyboard in its
-// navigation state (Ctrl+Z, Ctrl+A and the arrows lost, Down opening the menu again) until
-// a second Escape. A menu opened from the keyboard goes back to its title, as usual.
-class TMenuEscape : public QObject {
-public:
-    TMenuEscape(TMainWin& frame, QMenuBar& bar) : QObject(&bar), frame_(frame), bar_(bar)
-    {
-        bar.installEventFilter(this);
-        for (QAction* a : bar.actions())
-            Watch(a);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &bar_) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress: byMouse_ = true; break;
-            case QEvent::Shortcut:
-            case QEvent::KeyPress: byMouse_ = false; break;
-            case QEvent::ActionAdded: Watch(static_cast<QActionEvent*>(event)->action()); break;
-            default: break;
-            }
-            return false;
-        }
-        auto* menu = qobject_cast<QMenu*>(watched);
-        if (!menu || !byMouse_ || event->type() != QEvent::KeyPress ||
-            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !bar_.actions().contains(menu->menuAction()))
-            return false;
-        menu->hide();
-        if (TChildWin* c = frame_.ActiveChild())
-            c->TakeKeys();
-        return true;
-    }
-
-private:
-    // Each of the bar's menus, the active child's among them, as it is put on the bar.
-    void Watch(QAction* a)
-    {
-        if (a && a->menu())
-            a->menu()->installEventFilter(this);
-    }
-    TMainWin& frame_;
-    QMenuBar& bar_;
-    bool byMouse_ = false;
-};
-
-// The style draws a menu title highlighted only while its menu is open; a title that
-// holds the keyboard (after Alt+F and Escape) is drawn the same way, so the user sees
-// where the keys go.
-class TMenuBarStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
-            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-                QStyleOptionMenuItem held(*item);
-                held.state |= State_Sunken;
-                QProxyStyle::drawControl(element, &held, painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-};
-
-} // namespace
-
 void TMainWin::BuildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -480,10 +405,10 @@ void TMainWin::BuildMenus()
     toggle(mnAltOpen, &TMainWin::mnAltOpenClick);
     toggle(mnShowHintStart, &TMainWin::mnShowHintStartClick);
     toggle(mnShowHelp, &TMainWin::mnShowHelpClick);
-    new TMenuEscape(*this, *bar);
-    auto* style = new TMenuBarStyle(QApplication::style()->name());
-    style->setParent(bar);
-    bar->setStyle(style);
+    KeepKeysOffMenuBar(*bar, [this] {
+        if (TChildWin* c = ActiveChild())
+            c->TakeKeys();
+    });
 }
 
 // ---- Menu enabling

@@ -12,7 +12,7 @@ packages=(g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   poppler-utils
-  xvfb openbox libx11-dev libxcb1-dev)
+  xvfb openbox libx11-dev libxcb1-dev libxtst-dev)
 
 missing=()
 for p in "${packages[@]}"; do

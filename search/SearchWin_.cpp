@@ -3,6 +3,7 @@
 #include "platform/association.h"
 #include "platform/folder_widgets.h"
 #include "platform/folders.h"
+#include "platform/menu_keys.h"
 #include "platform/msgbox.h"
 #include "platform/sys/trash.h"
 #include "search/About_.h"
@@ -119,6 +120,8 @@ void TSearchWin::BuildMenus()
 
     mnHelp = bar->addMenu(QStringLiteral("&Help"));
     mnAbout = item(mnHelp, "&About ...", &TSearchWin::mnAboutClick);
+    // Nothing of its own to hand the keys to: they go back where they were.
+    KeepKeysOffMenuBar(*bar, {});
 
     PopupMenu = new QMenu(this);
     pmCopyFilename = item(PopupMenu, "&Copy Filename", &TSearchWin::mnCopyFilenameClick);

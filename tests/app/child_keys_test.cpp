@@ -366,4 +366,164 @@ TEST_F(ChildKeysTest, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackAtOnce)
     EXPECT_NE(bar->grab(title).toImage(), holding);
 }
 
+// After every way through the menus, keyboard or mouse, a command run or the menus left,
+// the active child has the keys at once: nothing in between is typed into the menu bar.
+TEST_F(ChildKeysTest, AfterEveryWayThroughTheMenusTheKeysWorkAtOnce)
+{
+    frame->OpenFile(Path("a.sch"));
+    auto* sch = dynamic_cast<TSchWin*>(frame->ActiveChild());
+    ASSERT_NE(sch, nullptr);
+    TypeIntoFileDialog(Path("DIODE.CMP"));
+    frame->mnEditCompClick();
+    auto* comp = dynamic_cast<TCompWin*>(frame->ActiveChild());
+    ASSERT_NE(comp, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    QWindow* win = frame->windowHandle();
+    // Keys go to the frame's window, which hands them on as the platform does: to the open
+    // menu, else to the focus widget.
+    auto key = [win](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(win, k, m); };
+    auto click = [bar](QMenu* m) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center()); };
+    auto clickItem = [](QMenu* m, const QString& text) {
+        for (QAction* a : m->actions())
+            if (a->text().startsWith(text))
+                return QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+        ADD_FAILURE() << "no item " << text.toStdString();
+    };
+    auto menu = [bar](const char* title) -> QMenu* {
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->isVisible() && a->text() == QString::fromLatin1(title))
+                return a->menu();
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool selectsAll;
+    };
+    const Case cases[] = {
+        {"Alt+M, Escape, Alt+E, Escape, Alt+E, A", [&] {
+             key(Qt::Key_M, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_A);
+         }, true},
+        {"Alt+E, A", [&] {
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_A);
+         }, true},
+        {"Alt+M, Escape, Alt+E, Escape, Escape", [&] {
+             key(Qt::Key_M, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_Escape);
+         }, false},
+        {"Alt+E, Right, Right, Escape, Left, Escape", [&] {
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Right);
+             key(Qt::Key_Right);
+             key(Qt::Key_Escape);
+             key(Qt::Key_Left);
+             key(Qt::Key_Escape);
+         }, false},
+        {"Alt+M, Escape, Alt+E, Escape, Down, A", [&] {
+             key(Qt::Key_M, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_Down);
+             key(Qt::Key_A);
+         }, true},
+        {"mouse: Edit, Select All", [&] {
+             click(menu("&Edit"));
+             clickItem(menu("&Edit"), "Select &All");
+         }, true},
+        {"mouse: Modify, Escape", [&] {
+             click(menu("&Modify"));
+             key(Qt::Key_Escape);
+         }, false},
+        {"mouse: Modify, Left, Escape", [&] {
+             click(menu("&Modify"));
+             key(Qt::Key_Left);
+             key(Qt::Key_Escape);
+         }, false},
+        {"Alt+M, Escape, then mouse: Edit, Select All", [&] {
+             key(Qt::Key_M, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             click(menu("&Edit"));
+             clickItem(menu("&Edit"), "Select &All");
+         }, true},
+    };
+    for (TChildWin* child : {static_cast<TChildWin*>(sch), static_cast<TChildWin*>(comp)}) {
+        frame->MdiClient->setActiveSubWindow(child);
+        child->TakeKeys();
+        ExpectKeysWith(child);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(child == sch ? "schematic: " : "component: ") + c.name);
+            auto shapes = [child]() -> std::vector<TShapeRec> {
+                if (auto* s = dynamic_cast<TSchWin*>(child))
+                    return {s->Model.ShapeList.begin(), s->Model.ShapeList.end()};
+                auto* k = dynamic_cast<TCompWin*>(child);
+                return {k->Model.ShapeList.begin(), k->Model.ShapeList.end()};
+            };
+            auto setSelected = [child](int v) {
+                if (auto* s = dynamic_cast<TSchWin*>(child))
+                    for (TShapeRec& r : s->Model.ShapeList)
+                        r.Selected = v;
+                if (auto* k = dynamic_cast<TCompWin*>(child))
+                    for (auto& r : k->Model.ShapeList)
+                        r.Selected = v;
+            };
+            setSelected(0);
+            const std::vector<TShapeRec> before = shapes();
+            ASSERT_FALSE(before.empty());
+            c.run();
+            EXPECT_FALSE(PopupShown());
+            ExpectKeysWith(child);
+            EXPECT_EQ(bar->activeAction(), nullptr);
+            if (c.selectsAll)
+                EXPECT_EQ(shapes().front().Selected, 1);
+            else
+                key(Qt::Key_A, Qt::ControlModifier);
+            // An arrow moves and Ctrl+Z takes it back; Delete removes and Ctrl+Z brings it
+            // back (an undo leaves nothing selected).
+            key(Qt::Key_Right);
+            EXPECT_EQ(shapes().front().X1, before.front().X1 + 1);
+            key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(shapes().front().X1, before.front().X1);
+            key(Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Delete);
+            EXPECT_TRUE(shapes().empty());
+            key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(shapes().size(), before.size());
+            EXPECT_FALSE(PopupShown());
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            child->TakeKeys();
+        }
+    }
+
+    // With no window left the bar does not keep the keyboard either: Left and Enter open
+    // no menu.
+    for (TChildWin* c : frame->Children()) {
+        if (auto* w = dynamic_cast<TCompWin*>(c))
+            w->ClearModified();
+        if (auto* w = dynamic_cast<TSchWin*>(c))
+            w->ClearModified();
+    }
+    frame->mnCloseAllClick();
+    QTest::qWait(50);
+    ASSERT_EQ(frame->ActiveChild(), nullptr);
+    key(Qt::Key_F, Qt::AltModifier);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_NE(QApplication::focusWidget(), bar);
+    key(Qt::Key_Left);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(PopupShown());
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -517,3 +519,68 @@ TEST_F(SearchWin, DisabledBarGoesBackToTheFirstPage)
 }
 
 } // namespace
+
+TEST_F(SearchWin, AfterEveryWayThroughTheMenusTheKeysAreBackWhereTheyWere)
+{
+    Win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Win.get()));
+    QMenuBar* bar = Win->menuBar();
+    QWindow* win = Win->windowHandle();
+    // Through the window, as the platform delivers them: to the open menu, else the focus.
+    auto key = [win](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(win, k, m); };
+    auto click = [bar](QMenu* m) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center()); };
+    auto popupShown = [] { return QApplication::activePopupWidget() != nullptr; };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"mouse: File, Escape", [&] {
+             click(Win->mnFile);
+             key(Qt::Key_Escape);
+         }},
+        {"mouse: Edit, Left, Escape", [&] {
+             click(Win->mnEdit);
+             key(Qt::Key_Left);
+             key(Qt::Key_Escape);
+         }},
+        {"Alt+F, Escape, Alt+E, Escape, Alt+E, I", [&] {
+             key(Qt::Key_F, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_I);
+         }},
+        {"Alt+F, Escape, Alt+E, Escape, Escape", [&] {
+             key(Qt::Key_F, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_E, Qt::AltModifier);
+             key(Qt::Key_Escape);
+             key(Qt::Key_Escape);
+         }},
+    };
+    for (QWidget* start : {static_cast<QWidget*>(Win->PanelTop), static_cast<QWidget*>(Win->EditFolderStart)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(start == Win->PanelTop ? "PanelTop: " : "folder box: ") + c.name);
+            start->setFocus();
+            c.run();
+            QTest::qWait(50);
+            // A window manager gives the keyboard back to the window once a menu is gone; the
+            // offscreen platform leaves that to us.
+            if (QWidget* active = QApplication::activeWindow(); !active || !active->isVisible())
+                QApplication::setActiveWindow(Win.get());
+            EXPECT_FALSE(popupShown());
+            EXPECT_EQ(bar->activeAction(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), start);
+            // Left then Enter is not menu navigation: no menu opens.
+            if (start == Win->PanelTop) {
+                key(Qt::Key_Left);
+                key(Qt::Key_Return);
+                EXPECT_FALSE(popupShown());
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    }
+}

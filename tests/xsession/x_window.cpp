@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstring>
 #include <vector>
@@ -256,6 +257,87 @@ QStringList SelectionTargets(const char* selection)
     std::vector<unsigned long> atoms(static_cast<std::size_t>(s.Bytes.size()) / sizeof(long));
     std::memcpy(atoms.data(), s.Bytes.constData(), atoms.size() * sizeof(long));
     return AtomNames(atoms);
+}
+
+QPoint ClientOrigin(TWin w)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+QImage Grab(const QRect& r)
+{
+    QImage out(r.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.x(), r.y(), static_cast<unsigned>(r.width()),
+                            static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
+    if (!img)
+        return out;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            out.setPixel(x, y, static_cast<QRgb>(XGetPixel(img, x, y) & 0xFFFFFF));
+    XDestroyImage(img);
+    return out;
+}
+
+namespace {
+bool HaveXTest()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(dpy, &event, &error, &major, &minor);
+}
+} // namespace
+
+bool KeyChord(std::initializer_list<const char*> keysyms)
+{
+    if (!HaveXTest())
+        return false;
+    std::vector<KeyCode> codes;
+    for (const char* name : keysyms) {
+        const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(name));
+        if (!c)
+            return false;
+        codes.push_back(c);
+    }
+    for (KeyCode c : codes)
+        XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
+bool Click(QPoint at)
+{
+    if (!HaveXTest())
+        return false;
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
+bool PopupShown(int64_t pid)
+{
+    Window root = 0, parent = 0;
+    Window* kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n))
+        return false;
+    bool shown = false;
+    for (unsigned i = 0; i < n && !shown; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, kids[i], &a) || a.map_state != IsViewable || !a.override_redirect)
+            continue;
+        const auto p = Property(kids[i], "_NET_WM_PID", XA_CARDINAL);
+        shown = !p.empty() && static_cast<int64_t>(p[0]) == pid;
+    }
+    if (kids)
+        XFree(kids);
+    return shown;
 }
 
 bool WaitFor(const std::function<bool()>& cond, int ms)

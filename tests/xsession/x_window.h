@@ -3,6 +3,8 @@
 // server: its outer frame, its size hints, the actions the manager allows, and the
 // manager's close and maximise requests.
 #include <QByteArray>
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace xs {
 
@@ -65,6 +68,18 @@ struct TSelection {
 bool ReadSelection(const char* selection, const char* target, TSelection& out, int ms = 5000);
 // The targets the owner offers, by name.
 QStringList SelectionTargets(const char* selection);
+
+// The top-left corner of the window's own area (inside the manager's frame) on the screen.
+QPoint ClientOrigin(TWin w);
+// A part of the screen as it is shown now.
+QImage Grab(const QRect& r);
+// Input as from the keyboard and mouse (the XTest extension): one chord, its keys named as
+// keysyms ("Alt_L", "m") and pressed in order, released in reverse; a left click. False
+// when the server lacks the extension.
+bool KeyChord(std::initializer_list<const char*> keysyms);
+bool Click(QPoint at);
+// A popup (a menu) of that process is on the screen.
+bool PopupShown(int64_t pid);
 
 // Polls cond every 20 ms for at most ms milliseconds, letting Qt's events run between.
 bool WaitFor(const std::function<bool()>& cond, int ms);
