@@ -96,7 +96,6 @@ void HideCompletions(QFileDialog& dlg)
         }
 }
 
-
 // The detail view's Size, Type and Date Modified columns, wide enough for what they show:
 // the toolkit sizes them for short English samples, which this locale's dates and sizes
 // outrun. Samples stand for what a folder may hold; once a folder is listed, its own texts

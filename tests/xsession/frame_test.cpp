@@ -3,65 +3,24 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <memory>
 #include <string>
 
 #include "platform/folders.h"
 #include "tests/support/test_util.h"
+#include "tests/xsession/program.h"
 #include "tests/xsession/x_window.h"
 
 namespace {
 
 QString IniPath() { return GetIniFolder() + "OstrinIni.ini"; }
 
-// One run of the drawing program, closed the way the manager's close button closes it.
-class TRun {
-public:
-    TRun()
-    {
-        proc_.setProgram(QStringLiteral(OSTRIN_BIN_DIR) + "/Ostrin");
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start();
-        started_ = proc_.waitForStarted(5000);
-    }
-    ~TRun()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-    // The frame, once mapped and framed; 0 when it did not come within the time.
-    xs::TWin Frame()
-    {
-        if (!started_)
-            return 0;
-        xs::TWin w = 0;
-        xs::WaitFor([&] { return (w = xs::FindWindow(proc_.processId(), "Circuit Drawing")) != 0; }, 15000);
-        return w;
-    }
-    // Closes the frame and waits for the program to end (it writes its settings on the way).
-    bool Exit(xs::TWin w)
-    {
-        for (int attempt = 0; attempt < 3 && proc_.state() != QProcess::NotRunning; ++attempt) {
-            xs::RequestClose(w);
-            proc_.waitForFinished(4000);
-        }
-        return proc_.state() == QProcess::NotRunning && proc_.exitStatus() == QProcess::NormalExit;
-    }
-
-private:
-    QProcess proc_;
-    bool started_ = false;
-};
-
 // Starts, waits for the frame to settle, optionally maximises it, exits; the settled frame.
 QRect StartAndExit(bool maximise = false)
 {
-    TRun run;
-    const xs::TWin w = run.Frame();
+    xs::TProgram run("Ostrin");
+    const xs::TWin w = run.Window("Circuit Drawing");
     if (!w) {
         ADD_FAILURE() << "the frame did not appear";
         return {};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -12,45 +11,19 @@
 
 #include "platform/folders.h"
 #include "tests/support/test_util.h"
+#include "tests/xsession/program.h"
 #include "tests/xsession/x_window.h"
 
 namespace {
 
 constexpr QRgb kNavy = 0x000080, kRed = 0xFF0000;
 
-// One run of a program, ended at the end of the test.
-class TRun {
-public:
-    TRun(const char* program, const QStringList& args)
-    {
-        proc_.setProgram(QStringLiteral(OSTRIN_BIN_DIR) + "/" + program);
-        proc_.setArguments(args);
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start();
-        started_ = proc_.waitForStarted(5000);
-    }
-    ~TRun()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-    int64_t Pid() const { return proc_.processId(); }
-    // The window of that title once it is framed and stands still; 0 when it did not come.
-    xs::TWin Window(const QString& title)
-    {
-        xs::TWin w = 0;
-        if (started_ && xs::WaitFor([&] { return (w = xs::FindWindow(Pid(), title)) != 0; }, 15000) &&
-            !xs::SettledFrame(w, 400, 8000).isNull())
-            return w;
-        return 0;
-    }
-
-private:
-    QProcess proc_;
-    bool started_ = false;
-};
+// A program's window of that title once it is framed and stands still; 0 when it did not come.
+xs::TWin SettledWindow(xs::TProgram& run, const QString& title)
+{
+    const xs::TWin w = run.Window(title);
+    return w && !xs::SettledFrame(w, 400, 8000).isNull() ? w : 0;
+}
 
 // A person's pace between key presses.
 void Pause() { xs::WaitFor([] { return false; }, 120); }
@@ -109,8 +82,8 @@ TEST_F(KeysUnderWm, TheDrawingsKeysWorkAtOnceAfterEveryWayThroughTheMenus)
     ASSERT_TRUE(testutil::WriteFile(QFile::encodeName(file).toStdString(),
                                     testutil::CrLf({"SCHEMATIC", "<SHAPE>", "1", "10", "10", "60", "10", "0",
                                                     "<SHAPE>", "1", "10", "14", "60", "14", "0"})));
-    TRun run("Ostrin", {file});
-    const xs::TWin frame = run.Window("Circuit Drawing");
+    xs::TProgram run("Ostrin", {file});
+    const xs::TWin frame = SettledWindow(run, "Circuit Drawing");
     ASSERT_NE(frame, 0u);
     // The drawing window comes up at the left; the hint window stays at the right.
     const QRect area(0, 0, xs::ScreenRect().width() / 2, xs::ScreenRect().height());
@@ -182,8 +155,8 @@ TEST_F(KeysUnderWm, TheDrawingsKeysWorkAtOnceAfterEveryWayThroughTheMenus)
 
 TEST_F(KeysUnderWm, ASearchWindowMenuClosedWithEscapeKeepsNoKeys)
 {
-    TRun run("Pelfind", {});
-    const xs::TWin w = run.Window("Search for Schematics");
+    xs::TProgram run("Pelfind");
+    const xs::TWin w = SettledWindow(run, "Search for Schematics");
     ASSERT_NE(w, 0u);
     const QPoint origin = xs::ClientOrigin(w);
     ASSERT_TRUE(xs::Click(origin + QPoint(200, 200)));
